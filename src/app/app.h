@@ -1,0 +1,59 @@
+#pragma once
+// The one program-wide state. Screens read and change it directly.
+#include <string>
+
+#include "print/printer.h"
+#include "store/config.h"
+#include "store/drives.h"
+#include "store/record_store.h"
+#include "ui/console/console.h"
+
+namespace quendal {
+
+// Working state that functions keep between their steps; the main menu resets
+// it on every entry.
+struct SearchState {
+    std::string searchName;
+    int searchType = 0;  // 0: none chosen
+    bool totalsMode = false;
+    double runningTotal = 0;
+    int searchFrom = 1;
+    bool walkActive = false;
+    bool inSearch = false;
+    bool editFromSearch = false;
+};
+
+struct FlagReportState {
+    bool printAllFlags = false;
+    int reportPage = 1;
+    int dueRecordsOnPage = 0;
+    bool headerPending = false;
+};
+
+struct App {
+    App(Console& console, std::filesystem::path dataDir)
+        : con(console), drives(dataDir), printer(dataDir / printerFileName) {}
+
+    Console& con;
+    Drives drives;
+    Printer printer;
+    Config config;
+    RecordStore store;
+    int todayNumber = 0;
+
+    int stopColumn = 0;  // editLine's limit, kept between entries
+    bool quitAfterSave = false;
+    bool newFileSequence = false;
+    bool flagSearchPending = false;
+    SearchState search;
+    FlagReportState flagReport;
+    double fileTotal = 0;
+
+    Screen& scr() { return con.screen(); }
+    const ColorRoles& colors() const { return config.colors; }
+};
+
+// YYMMDD of a date, for example 891231 or 101 (1 January 2000).
+int todayNumberOf(const LocalTime& t);
+
+}  // namespace quendal

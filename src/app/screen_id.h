@@ -1,0 +1,27 @@
+#pragma once
+
+namespace quendal {
+
+// Every screen returns the one that comes next; app/run.cpp runs them.
+enum class ScreenId {
+    title,
+    logoAndFirstMenu,  // draws the logo screen, then the first menu
+    firstMenu,         // the menu box over a logo screen already shown
+    createNewFile,
+    loadOldFile,
+    blankTemplate,
+    flagSearch,
+    quitFromFirstMenu,
+    mainMenu,
+    quitFromMainMenu,
+    askSaveName,
+    startNewFile,
+    returnToFirstMenu,
+    dateSubtitle,
+    fieldNames,
+    titleLine,
+    noMoreFiles,  // the end of a walk or of the flag search's first load
+    exitProgram,
+};
+
+}  // namespace quendal

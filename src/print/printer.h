@@ -1,0 +1,25 @@
+#pragma once
+// The first printer: every byte is appended to PRINTER.TXT in the data
+// directory.
+#include <filesystem>
+#include <string_view>
+
+namespace quendal {
+
+inline constexpr const char* printerFileName = "PRINTER.TXT";
+
+class Printer {
+public:
+    explicit Printer(std::filesystem::path file) : file_(std::move(file)) {}
+    // False when the file cannot be opened or written.
+    bool write(std::string_view bytes) const;
+
+private:
+    std::filesystem::path file_;
+};
+
+// The main menu's paper movements.
+bool feedOnePage(const Printer& printer);  // 65 line feeds and CR LF
+bool feedOneLine(const Printer& printer);  // a blank and CR LF
+
+}  // namespace quendal

@@ -1,0 +1,63 @@
+#pragma once
+// Drives A: to D: as directories: C: is the data directory itself, A:, B: and
+// D: its subdirectories A, B and D (missing means not ready). Names are DOS
+// names, looked up without regard to ASCII case; nothing reaches outside a
+// drive's directory.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendal {
+
+enum class FileError { none, invalidName, driveNotReady, notFound, readFailed, writeFailed };
+
+struct FileRead {
+    FileError error = FileError::none;
+    std::string bytes;
+};
+
+struct DirEntry {
+    std::string name;       // up to 8 characters, upper case
+    std::string extension;  // up to 3 characters, upper case
+    bool isDirectory = false;
+};
+
+struct DirListing {
+    FileError error = FileError::none;
+    std::vector<DirEntry> entries;  // sorted by name
+    std::uint64_t freeBytes = 0;
+};
+
+class Drives {
+public:
+    explicit Drives(std::filesystem::path dataDir);
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file.
+    FileRead read(std::string_view dosPath) const;
+    // Replaces or creates the file atomically: the old file stays as it was
+    // unless the whole new one is on disk. An existing file keeps its name's
+    // case on disk; a new one is named in upper case.
+    FileError writeAtomic(std::string_view dosPath, std::string_view bytes) const;
+    // Entries of a drive ("A:".."D:") whose extension matches (case-insensitive;
+    // "*" matches any). Names that do not fit 8.3 and names starting with a
+    // point are left out.
+    DirListing list(std::string_view drive, std::string_view extension) const;
+    FileError remove(std::string_view dosPath) const;
+
+private:
+    std::filesystem::path dataDir_;
+};
+
+// Splits a DOS path into drive letter ('C' for a bare name) and name, refusing
+// empty names, separators, wildcards, control characters and names that are
+// not 8.3. The name comes back upper-cased.
+struct DosName {
+    char drive = 'C';
+    std::string name;
+};
+bool parseDosPath(std::string_view dosPath, DosName& out);
+
+}  // namespace quendal

@@ -1,0 +1,27 @@
+#include "store/record_store.h"
+
+namespace quendal {
+
+bool hasData(const RecordStore& store) {
+    for (const auto& t : store.slots[1].text)
+        if (!t.empty()) return true;
+    return false;
+}
+
+void clearStore(RecordStore& store, bool walkActive) {
+    if (!walkActive) {
+        store.currentFileName.clear();
+        store.workingPath.clear();
+        store.currentExtension.clear();
+    }
+    store.flagFileMode = false;
+    store.dateLine.clear();
+    store.dataTitle.clear();
+    for (int i = 1; i <= store.recordCount && i <= slotBound; ++i) store.slots[i] = Record{};
+    for (auto& n : store.fieldNames) n.clear();
+    store.currentDrive.clear();
+    store.fieldCount = 0;
+    store.recordCount = 0;
+}
+
+}  // namespace quendal

@@ -1,0 +1,46 @@
+#pragma once
+// The one data file held in memory: records, header and the file's identity.
+#include <array>
+#include <string>
+
+namespace quendal {
+
+inline constexpr int slotBound = 121;   // highest slot index
+inline constexpr int maxRecords = 120;  // records are slots 1..recordCount
+inline constexpr int textFields = 6;
+inline constexpr int fieldNameCount = 7;  // six text fields and the numeric one
+
+struct Record {
+    std::array<std::string, textFields> text;
+    double number = 0;
+};
+
+struct RecordStore {
+    std::array<Record, slotBound + 1> slots;
+    int recordCount = 0;
+
+    // Header.
+    std::array<std::string, fieldNameCount> fieldNames;  // [6] names the numeric field
+    std::string dataTitle;
+    std::string dateLine;
+    double fieldCount = 7;
+
+    // Identity.
+    std::string currentFileName;
+    std::string currentDrive;  // "A:".."D:" or empty
+    std::string currentExtension;
+    std::string workingPath;
+    bool flagFileMode = false;
+
+    Record& record(int i) { return slots[i]; }
+    const Record& record(int i) const { return slots[i]; }
+    bool full() const { return recordCount >= maxRecords; }
+};
+
+// True when one of the six text fields of record 1 is non-empty.
+bool hasData(const RecordStore& store);
+// Empties the records, header and identity. A walk across monthly files keeps
+// the name it has already set for the next file.
+void clearStore(RecordStore& store, bool walkActive);
+
+}  // namespace quendal

@@ -1,0 +1,33 @@
+#pragma once
+// The one way screens reach the screen model, the keyboard and the clock.
+#include <optional>
+
+#include "ui/console/presenter.h"
+#include "ui/console/screen.h"
+
+namespace quendal {
+
+class Console {
+public:
+    explicit Console(Presenter& presenter) : presenter_(presenter) {}
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+
+    // Shows the model, then waits up to timeoutMs for a key (< 0: no limit).
+    std::optional<Key> poll(int timeoutMs);
+    // Shows the model, then waits for one key, however long it takes.
+    Key waitKey();
+    // Shows the model and pauses; keys typed meanwhile stay queued.
+    void sleep(double seconds);
+    void beep() { presenter_.beep(); }
+    LocalTime now() { return presenter_.now(); }
+    // Milliseconds until the clock's next whole second.
+    int msToNextSecond() { return 1000 - now().millisecond; }
+
+private:
+    Presenter& presenter_;
+    Screen screen_;
+};
+
+}  // namespace quendal

@@ -1,0 +1,23 @@
+#pragma once
+// The program's ways of writing a number.
+#include <string>
+#include <string_view>
+
+namespace quendal {
+
+// The item form: up to 16 significant digits, no blanks, ".5", "-.25",
+// "5E-002", "1E+016", "0".
+std::string numberItemText(double value);
+
+// The plain number format: a blank or "-", the digits, one blank (" 5 ").
+std::string plainNumber(double value);
+
+// A "#", "," and "." pattern such as "#######.##" or "######,.##": rounded,
+// right-aligned, commas between groups where the pattern has one. A number that
+// does not fit gives "%" and the plain format without its leading blank.
+std::string formatPattern(double value, std::string_view pattern);
+
+// The leading decimal number of a text, 0 if there is none.
+double leadingNumber(std::string_view text);
+
+}  // namespace quendal
