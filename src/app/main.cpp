@@ -1,0 +1,22 @@
+// quendal: started in its data directory, which holds QDLCOLOR.DAT.
+#include <cstdio>
+#include <filesystem>
+
+#include "app/run.h"
+#include "ui/console/terminal/terminal_presenter.h"
+
+int main() {
+    using namespace quendal;
+    installSignalHandlers();
+    TerminalPresenter terminal;
+    Console console(terminal);
+    App app(console, std::filesystem::current_path());
+    std::string report;
+    if (!startUp(app, report)) {
+        std::fprintf(stderr, "quendal: %s\n", report.c_str());
+        return 1;
+    }
+    runScreens(app);
+    terminal.shutdown();
+    return 0;
+}
