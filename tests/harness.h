@@ -1,0 +1,77 @@
+#pragma once
+// A whole program on the headless presenter, in a fresh data directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/app.h"
+#include "app/screen_id.h"
+#include "ui/console/headless.h"
+
+namespace quendal::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("quendal-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The colour scheme of the samples: white on blue, bar white on red.
+inline ColorRoles testColors() {
+    return ColorRoles{{15, 1}, {14, 1}, {0, 7}, {11, 1}};
+}
+
+struct Harness {
+    HeadlessPresenter keys;
+    Console con{keys};
+    TempDir dir;
+    App app{con, dir.path()};
+
+    Harness() { app.config.colors = testColors(); }
+
+    Screen& scr() { return con.screen(); }
+    // The characters of a row from a column, as written.
+    std::string at(int row, int col, int count) { return scr().text(row, col, count); }
+    ColorPair colorAt(int row, int col) {
+        const Cell& c = scr().cell(row, col);
+        return ColorPair{c.fg, c.bg};
+    }
+    // Runs one screen function with the keys; the end of the keys ends it too.
+    template <class F>
+    std::optional<ScreenId> run(F&& screen, std::string_view script) {
+        keys.type(script);
+        try {
+            return screen(app);
+        } catch (const InputClosed&) {
+            return std::nullopt;
+        }
+    }
+};
+
+}  // namespace quendal::test
