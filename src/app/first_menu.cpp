@@ -1,0 +1,96 @@
+// The start screen's menu box over the logo screen.
+#include <array>
+#include <optional>
+
+#include "app/menus.h"
+#include "store/file_selection.h"
+#include "store/record_store.h"
+#include "ui/highlight_menu.h"
+#include "ui/kit.h"
+
+namespace quendal {
+
+namespace {
+
+struct FirstMenuItem {
+    const char* text;
+    char hotKey;
+    std::optional<ScreenId> action;  // none yet: the key beeps
+};
+
+const std::array<FirstMenuItem, 7> firstMenuItems = {{
+    {" Load An Old File     ", 'L', ScreenId::loadOldFile},
+    {" Create A New File    ", 'C', ScreenId::createNewFile},
+    {" Program menu         ", 'P', ScreenId::mainMenu},
+    {" Quit Return To DOS   ", 'Q', ScreenId::quitFromFirstMenu},
+    {" Documentation Pages  ", 'D', std::nullopt},
+    {" Blank Template-Load  ", 'B', ScreenId::blankTemplate},
+    {" Maint. Flag Search   ", 'M', ScreenId::flagSearch},
+}};
+
+constexpr int firstRow = 4;
+constexpr int itemColumn = 52;
+
+void drawMenuBox(App& app) {
+    Screen& scr = app.scr();
+    scr.setColor(app.colors().frame);
+    scr.printAt(3, 50, glyph::sTopLeft + std::string(24, glyph::sHoriz) + glyph::sTopRight);
+    for (int row = 4; row <= 10; ++row) {
+        scr.printAt(row, 50, std::string(1, glyph::sVert));
+        scr.printAt(row, 75, std::string(1, glyph::sVert));
+    }
+    scr.printAt(11, 50, glyph::sBottomLeft + std::string(24, glyph::sHoriz) + glyph::sBottomRight);
+}
+
+// The screen goes dark until the spacebar brings the menu back.
+ScreenId idleBlank(App& app) {
+    Screen& scr = app.scr();
+    scr.clear();
+    scr.setColor(whiteOnBlack);
+    scr.clear();
+    scr.printAt(1, 1, "Press spacebar for menu");
+    for (;;) {
+        if (app.con.waitKey().is(keys::space)) return ScreenId::logoAndFirstMenu;
+        app.con.beep();
+    }
+}
+
+}  // namespace
+
+ScreenId runFirstMenu(App& app, bool drawLogoFirst) {
+    if (drawLogoFirst) drawLogoScreen(app.con, app.colors());
+    drawMenuBox(app);
+    std::vector<std::string> texts;
+    for (const auto& item : firstMenuItems) texts.emplace_back(item.text);
+    HighlightMenu menu(itemColumn, firstRow, texts, 180);
+    menu.draw(app.con, app.colors());
+    for (;;) {
+        const auto result = menu.run(app.con, app.colors());
+        std::optional<ScreenId> action;
+        bool known = false;
+        if (result.event == HighlightMenu::Event::idle) return idleBlank(app);
+        if (result.event == HighlightMenu::Event::enter) {
+            action = firstMenuItems[result.row - firstRow].action;
+            known = true;
+        } else {
+            for (const auto& item : firstMenuItems)
+                if (result.key.letter(item.hotKey)) {
+                    action = item.action;
+                    known = true;
+                }
+        }
+        if (action) return *action;
+        if (known) app.con.beep();  // a function still to come
+    }
+}
+
+ScreenId runCreateNewFile(App& app) {
+    if (hasData(app.store)) {
+        if (!confirmDiscard(app)) return ScreenId::logoAndFirstMenu;
+        app.scr().clear();
+    }
+    app.newFileSequence = true;
+    return ScreenId::dateSubtitle;
+}
+
+}  // namespace quendal

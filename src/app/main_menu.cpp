@@ -1,0 +1,214 @@
+// The hub for the file in memory: status panel, 18 functions, function keys.
+#include <array>
+#include <optional>
+
+#include "app/menus.h"
+#include "print/printer.h"
+#include "store/file_dialogs.h"
+#include "ui/edit_line.h"
+#include "ui/highlight_menu.h"
+#include "ui/kit.h"
+#include "ui/number_format.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr int firstRow = 2;
+constexpr int itemColumn = 5;
+
+// What a row or key leads to. `needs` records: fewer beep and show the menu
+// afresh. No screen yet: the key beeps and the menu waits on.
+struct MainMenuItem {
+    const char* text;
+    std::optional<ScreenId> action;
+    int needsRecords = 0;
+};
+
+const std::array<MainMenuItem, 18> mainMenuItems = {{
+    {" Add New Record        ", std::nullopt},
+    {" Date / Subtitle       ", ScreenId::dateSubtitle},
+    {" Disk Directory        ", std::nullopt},
+    {" Edit Record           ", std::nullopt},
+    {" Field Names           ", ScreenId::fieldNames},
+    {" Numeric Totals        ", std::nullopt},
+    {" Set Up Program        ", std::nullopt},
+    {" Paper Feed 1 Page     ", std::nullopt},  // handled in the loop
+    {" Print Current File    ", std::nullopt},
+    {" Quit Return to DOS    ", ScreenId::quitFromMainMenu},
+    {" Start New File/Clear  ", ScreenId::startNewFile},
+    {" Save New file         ", ScreenId::askSaveName},
+    {" Scan File             ", std::nullopt, 1},
+    {" Search For Record     ", std::nullopt},
+    {" Sort File             ", std::nullopt, 2},
+    {" Title                 ", ScreenId::titleLine},
+    {" Print All Maint.Flags ", std::nullopt},
+    {" Return To First Menu  ", ScreenId::returnToFirstMenu},
+}};
+
+constexpr int paperFeedRow = 9;
+constexpr int quitRow = 11;
+constexpr int scanRow = 14;
+constexpr int sortRow = 16;
+
+void resetWorkingState(App& app) {
+    SearchState& s = app.search;
+    s.searchName.clear();
+    s.searchType = 0;
+    s.totalsMode = false;
+    s.runningTotal = 0;
+    s.searchFrom = 1;
+    s.walkActive = false;
+    s.inSearch = false;
+    app.flagReport = FlagReportState{};
+    app.fileTotal = 0;
+    app.store.workingPath = app.store.currentFileName;
+}
+
+void drawFrame(Screen& scr) {
+    using namespace glyph;
+    const std::string left(38, dHoriz), right(39, dHoriz);
+    scr.printAt(1, 1, dTopLeft + left + dTeeDown + right + dTopRight);
+    for (int row = 2; row <= 19; ++row) {
+        scr.printAt(row, 1, std::string(1, dVert));
+        if (row <= 11 && row % 2 == 1)
+            scr.printAt(row, 40, dTeeRight + right + dTeeLeft);
+        else {
+            scr.printAt(row, 40, std::string(1, dVert));
+            scr.printAt(row, 80, std::string(1, dVert));
+        }
+    }
+    scr.printAt(20, 1, dTeeRight + left + dTeeUp + right + dTeeLeft);
+    for (int row = 21; row <= 22; ++row) {
+        scr.printAt(row, 1, std::string(1, dVert));
+        scr.printAt(row, 80, std::string(1, dVert));
+    }
+    scr.printAt(23, 1, dBottomLeft + std::string(78, dHoriz) + dBottomRight);
+}
+
+void drawScreen(App& app) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    const RecordStore& store = app.store;
+    scr.setColor(roles.frame);
+    drawFrame(scr);
+    scr.setColor(roles.normal);
+    scr.printAt(2, 43, "QUENDAL");
+    scr.printAt(4, 43, "CURRENT DATE: " + app.con.now().dateText());
+    scr.printAt(6, 43, "CURRENT TIME: ");
+    scr.printAt(8, 43, "CURRENT FILE: " + store.currentFileName);
+    scr.printAt(10, 43, "NO.  RECORDS:" + plainNumber(store.recordCount));
+    scr.printAt(21, 3, "CURRENT   TITLE: ");
+    scr.print(store.dataTitle);
+    scr.printAt(22, 3, "FILE DATE/SUBTL: ");
+    scr.print(store.dateLine);
+    drawKeyLegend(app.con, roles, 25,
+                  " [  ] Help    [  ] Search    [ ] Quit    [  ] Scan     [  ] Save    [  ] Sort ",
+                  {{3, "F1"}, {16, "F2"}, {31, "Q"}, {43, "F4"}, {57, "F5"}, {70, "F6"}});
+    drawBannerLetter(app.con, roles, 'Q', 13, 50);
+    drawBannerLetter(app.con, roles, 'D', 13, 58);
+    drawBannerLetter(app.con, roles, 'L', 13, 66);
+    scr.setColor(roles.normal);
+}
+
+void writeClock(App& app, int row, int col) {
+    app.scr().printAt(row, col, app.con.now().timeText());
+}
+
+// Black but for a clock, until the spacebar.
+ScreenId idleBlank(App& app) {
+    Screen& scr = app.scr();
+    scr.clear();
+    scr.setColor(whiteOnBlack);
+    scr.clear();
+    for (;;) {
+        writeClock(app, 1, 70);
+        const auto key = app.con.poll(app.con.msToNextSecond());
+        if (key && key->is(keys::space)) {
+            scr.setColor(app.colors().normal);
+            return ScreenId::mainMenu;
+        }
+    }
+}
+
+void convertToUpperCase(RecordStore& store) {
+    store.dataTitle = upperCase(store.dataTitle);
+    store.workingPath = upperCase(store.workingPath);
+    store.currentFileName = upperCase(store.currentFileName);
+    store.dateLine = upperCase(store.dateLine);
+    for (int f = 0; f < textFields; ++f) store.fieldNames[f] = upperCase(store.fieldNames[f]);
+    for (int i = 1; i <= store.recordCount; ++i)
+        for (auto& text : store.record(i).text) text = upperCase(text);
+}
+
+// A paper movement; printer trouble shows the error box and the menu afresh.
+bool feed(App& app, bool wholePage) {
+    if (wholePage ? feedOnePage(app.printer) : feedOneLine(app.printer)) return true;
+    showDiskOrPrinterError(app);
+    return false;
+}
+
+}  // namespace
+
+ScreenId runMainMenu(App& app) {
+    Screen& scr = app.scr();
+    scr.setColor(app.colors().normal);
+    scr.clear();
+    resetWorkingState(app);
+    drawScreen(app);
+
+    std::vector<std::string> texts;
+    for (const auto& item : mainMenuItems) texts.emplace_back(item.text);
+    HighlightMenu menu(itemColumn, firstRow, texts, 180);
+    menu.draw(app.con, app.colors());
+    writeClock(app, 6, 57);
+    const auto tick = [&] { writeClock(app, 6, 57); };
+
+    for (;;) {
+        const auto r = menu.run(app.con, app.colors(), tick);
+        if (r.event == HighlightMenu::Event::idle) return idleBlank(app);
+
+        int row = 0;  // the row whose action a key stands for
+        if (r.event == HighlightMenu::Event::enter) {
+            row = r.row;
+        } else {
+            const Key k = r.key;
+            if (k.isExt(scan::f4)) row = scanRow;
+            else if (k.isExt(scan::f5)) return ScreenId::askSaveName;
+            else if (k.isExt(scan::f6)) row = sortRow;
+            else if (k.letter('Q')) {
+                menu.setBarRow(quitRow);
+                return ScreenId::quitFromMainMenu;
+            } else if (k.letter('L')) {
+                if (!feed(app, false)) return ScreenId::mainMenu;
+                continue;
+            } else if (k.letter('U')) {
+                convertToUpperCase(app.store);
+                return ScreenId::mainMenu;
+            } else if (k.isExt(scan::f1) || k.isExt(scan::f2) || k.letter('P')) {
+                app.con.beep();  // documentation, search and setup are still to come
+                continue;
+            } else {
+                continue;  // every other key is ignored
+            }
+        }
+
+        if (row == paperFeedRow) {
+            if (!feed(app, true)) return ScreenId::mainMenu;
+            continue;
+        }
+        const MainMenuItem& item = mainMenuItems[row - firstRow];
+        if (app.store.recordCount < item.needsRecords) {
+            app.con.beep();
+            return ScreenId::mainMenu;
+        }
+        if (item.action) {
+            if (*item.action == ScreenId::dateSubtitle || *item.action == ScreenId::fieldNames)
+                app.newFileSequence = false;
+            return *item.action;
+        }
+        app.con.beep();
+    }
+}
+
+}  // namespace quendal

@@ -1,0 +1,72 @@
+#include "app/run.h"
+
+#include "app/header_lines.h"
+#include "app/menus.h"
+#include "records/field_names.h"
+#include "store/config_file.h"
+#include "store/file_dialogs.h"
+#include "store/file_selection.h"
+#include "ui/kit.h"
+
+namespace quendal {
+
+int todayNumberOf(const LocalTime& t) {
+    return (t.year % 100) * 10000 + t.month * 100 + t.day;
+}
+
+bool startUp(App& app, std::string& report) {
+    app.store.fieldCount = 7;
+    app.todayNumber = todayNumberOf(app.con.now());
+    const ConfigError error = readConfig(app.drives.dataDir() / configFileName, app.config);
+    if (error == ConfigError::none) return true;
+    report = std::string(configFileName) + ": " + describe(error);
+    return false;
+}
+
+namespace {
+
+ScreenId runScreen(App& app, ScreenId id) {
+    switch (id) {
+        case ScreenId::title: return runTitle(app);
+        case ScreenId::logoAndFirstMenu: return runFirstMenu(app, true);
+        case ScreenId::firstMenu: return runFirstMenu(app, false);
+        case ScreenId::createNewFile: return runCreateNewFile(app);
+        case ScreenId::loadOldFile: return runLoadOldFile(app);
+        case ScreenId::blankTemplate: return runBlankTemplate(app);
+        case ScreenId::flagSearch: return runFlagSearch(app);
+        case ScreenId::quitFromFirstMenu: return runQuit(app, true);
+        case ScreenId::mainMenu: return runMainMenu(app);
+        case ScreenId::quitFromMainMenu: return runQuit(app, false);
+        case ScreenId::askSaveName: return runAskSaveName(app);
+        case ScreenId::startNewFile: return runStartNewFile(app);
+        case ScreenId::returnToFirstMenu: return runReturnToFirstMenuQuestion(app);
+        case ScreenId::dateSubtitle: return runDateSubtitle(app);
+        case ScreenId::fieldNames: return runFieldNames(app);
+        case ScreenId::titleLine: return runTitleLine(app);
+        case ScreenId::noMoreFiles: return runNoMoreFiles(app);
+        case ScreenId::exitProgram: break;
+    }
+    return ScreenId::exitProgram;
+}
+
+}  // namespace
+
+void runScreens(App& app, ScreenId first) {
+    try {
+        for (ScreenId id = first; id != ScreenId::exitProgram;) id = runScreen(app, id);
+    } catch (const InputClosed&) {
+        // Input has ended for good: leave as from any other screen.
+    }
+}
+
+ScreenId runTitle(App& app) {
+    Screen& scr = app.scr();
+    scr.setColor(app.colors().normal);
+    scr.clear();
+    writeIn(app.con, app.colors(), app.colors().accent, 10, 30, "QUENDAL");
+    scr.printAt(12, 24, "Maintenance and purchase records");
+    app.con.sleep(2.0);
+    return ScreenId::logoAndFirstMenu;
+}
+
+}  // namespace quendal

@@ -1,0 +1,24 @@
+#pragma once
+// Loading and saving as the user sees them: notices, error boxes and where
+// each outcome leads.
+#include "app/app.h"
+#include "app/screen_id.h"
+
+namespace quendal {
+
+// The "Loading" notice, then loadDataFile.
+ScreenId showLoading(App& app);
+// Reads workingPath into the store; on failure the error box, then the main
+// menu or the first menu depending on what was read.
+ScreenId loadDataFile(App& app);
+// The save dialogue of F5 and "Save New file".
+ScreenId runAskSaveName(App& app);
+// Writes the store to workingPath; ends the program when a quit asked for
+// the save.
+ScreenId saveDataFile(App& app);
+
+// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu": a save
+// or the printer failed.
+void showDiskOrPrinterError(App& app);
+
+}  // namespace quendal

@@ -1,0 +1,209 @@
+#include "store/file_selection.h"
+
+#include "store/file_dialogs.h"
+#include "ui/edit_line.h"
+#include "ui/highlight_menu.h"
+#include "ui/kit.h"
+#include "ui/number_format.h"
+
+namespace quendal {
+
+namespace {
+
+void cancelPendingFlagSearch(App& app) {
+    if (!app.flagSearchPending) return;
+    app.flagSearchPending = false;
+    app.store.flagFileMode = false;
+}
+
+void blankArea(Screen& scr, int firstRow, int lastRow, int col, int width) {
+    for (int row = firstRow; row <= lastRow; ++row) scr.printAt(row, col, std::string(width, ' '));
+}
+
+// No file of the department, or the drive could not be read.
+ScreenId directoryError(App& app) {
+    Screen& scr = app.scr();
+    scr.clear();
+    app.con.beep();
+    drawWideMessageBox(app.con, app.colors());
+    scr.locate(12, 12);
+    scr.print(app.store.currentExtension);
+    scr.print(" Data data was not found on drive ");
+    scr.print(app.store.currentDrive);
+    scr.print("  [ENTER] to continue");
+    waitForEnter(app.con);
+    scr.clear();
+    return ScreenId::logoAndFirstMenu;
+}
+
+// The files of the department on the drive, 18 columns an entry, four to a
+// line; a long list scrolls the screen.
+bool listDirectory(App& app) {
+    Screen& scr = app.scr();
+    const DirListing listing = app.drives.list(app.store.currentDrive, app.store.currentExtension);
+    if (listing.error != FileError::none || listing.entries.empty()) return false;
+    scr.newline();
+    for (const DirEntry& entry : listing.entries) {
+        std::string cell = entry.name;
+        cell.resize(8, ' ');
+        std::string ext = entry.extension;
+        ext.resize(3, ' ');
+        cell += "." + ext + (entry.isDirectory ? "<DIR> " : "      ");
+        scr.print(cell);
+    }
+    scr.newline();
+    scr.print(plainNumber(double(listing.freeBytes)) + "Bytes free");
+    scr.newline();
+    return true;
+}
+
+}  // namespace
+
+bool confirmDiscard(App& app) {
+    Screen& scr = app.scr();
+    scr.clear();
+    app.con.beep();
+    scr.setColor(app.colors().accent);
+    scr.printAt(12, 7, "A data file is currently in memory. Ok to clear old file ? (Y/N)");
+    for (;;) {
+        const Key key = app.con.waitKey();
+        scr.setColor(app.colors().normal);
+        if (key.is(keys::esc) || key.letter('N')) return false;
+        if (key.letter('Y')) {
+            clearStore(app.store, app.search.walkActive);
+            return true;
+        }
+        app.con.beep();
+    }
+}
+
+bool selectDepartment(App& app) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    scr.setColor(roles.normal);
+    blankArea(scr, 3, 16, 50, 27);
+    scr.setColor(roles.frame);
+    scr.printAt(3, 50, glyph::sTopLeft + std::string(22, glyph::sHoriz) + glyph::sTopRight);
+    for (int row = 4; row <= 23; ++row) {
+        scr.printAt(row, 50, std::string(1, glyph::sVert));
+        scr.printAt(row, 73, std::string(1, glyph::sVert));
+    }
+    scr.printAt(24, 50, glyph::sBottomLeft + std::string(22, glyph::sHoriz) + glyph::sBottomRight);
+
+    std::vector<std::string> names;
+    for (const Department& d : app.config.departments) names.push_back(d.name);
+    HighlightMenu menu(52, 4, names);
+    menu.draw(app.con, roles);
+    for (;;) {
+        const auto r = menu.run(app.con, roles);
+        if (r.event == HighlightMenu::Event::enter) {
+            app.store.currentExtension = app.config.departments[r.row - 4].extension;
+            return true;
+        }
+        if (r.event == HighlightMenu::Event::key && r.key.is(keys::esc)) {
+            scr.setColor(roles.accent);
+            blankArea(scr, 3, 24, 50, 25);
+            app.store.workingPath.clear();
+            app.store.currentFileName.clear();
+            app.store.currentExtension.clear();
+            cancelPendingFlagSearch(app);
+            return false;
+        }
+    }
+}
+
+bool askDrive(App& app, bool afterNewName) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    const std::string defaultDrive = upperCase(app.config.defaultDrive);
+    scr.clear();
+    scr.printAt(12, 10, "Press A, B, C, D for drive or [SPACEBAR] for Default Drive ");
+    scr.setColor(roles.accent);
+    scr.print(defaultDrive);
+    scr.printAt(12, 16, "A");
+    scr.printAt(12, 19, "B");
+    scr.printAt(12, 22, "C");
+    scr.printAt(12, 25, "D");
+    scr.printAt(12, 41, "SPACEBAR");
+    scr.setColor(roles.normal);
+    for (;;) {
+        const Key key = app.con.waitKey();
+        if (key.is(keys::esc)) {
+            app.store.workingPath = app.store.currentFileName;
+            app.store.currentDrive.clear();
+            if (!afterNewName) cancelPendingFlagSearch(app);
+            return false;
+        }
+        std::string letter;
+        if (key.is(keys::space))
+            letter = defaultDrive;
+        else if (!key.extended())
+            letter = std::string(1, char(upperCaseChar(key.code)));
+        if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'D') {
+            app.store.currentDrive = letter + ":";
+            return true;
+        }
+        app.con.beep();
+    }
+}
+
+ScreenId runLoadOldFile(App& app) {
+    if (hasData(app.store)) {
+        if (!confirmDiscard(app)) return ScreenId::logoAndFirstMenu;
+        drawLogoScreen(app.con, app.colors());
+    }
+    if (!selectDepartment(app)) return ScreenId::firstMenu;
+    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    scr.clear();
+    scr.setColor(roles.accent);
+    scr.printAt(1, 31, "QDL Files on drive " + app.store.currentDrive);
+    scr.setColor(roles.frame);
+    scr.printAt(2, 1, doubleRule);
+    scr.newline();
+    scr.setColor(roles.accent);
+    if (!listDirectory(app)) return directoryError(app);
+    scr.setColor(roles.frame);
+    scr.print(doubleRule);
+    scr.newline();
+    scr.setColor(roles.normal);
+    scr.newline();
+    scr.tab(23);
+    scr.print("Enter filename plus extension: ");
+    app.stopColumn = 67;
+    const auto name = editLine(app.con, app.stopColumn);
+    if (!name) return ScreenId::mainMenu;
+    app.store.currentFileName = *name;
+    app.store.workingPath = app.store.currentDrive + *name;
+    return showLoading(app);
+}
+
+ScreenId runBlankTemplate(App& app) {
+    if (hasData(app.store)) {
+        if (!confirmDiscard(app)) return ScreenId::logoAndFirstMenu;
+        app.scr().clear();
+    }
+    drawLogoScreen(app.con, app.colors());
+    if (!selectDepartment(app)) return ScreenId::firstMenu;
+    app.store.currentFileName = "TEMPLATE." + app.store.currentExtension;
+    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    app.scr().clear();
+    app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
+    return showLoading(app);
+}
+
+ScreenId runFlagSearch(App& app) {
+    app.store.flagFileMode = true;
+    app.flagSearchPending = true;
+    drawLogoScreen(app.con, app.colors());
+    if (!selectDepartment(app)) return ScreenId::firstMenu;
+    app.store.currentFileName = app.config.flagStartFile + "." + app.store.currentExtension;
+    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    app.scr().clear();
+    app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
+    return showLoading(app);
+}
+
+}  // namespace quendal
