@@ -1,0 +1,213 @@
+#include "ui/console/key_decoder.h"
+
+#include "ui/console/cp437.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+// The first number of a parameter string such as "1;5"; 0 when there is none.
+int firstParam(std::string_view params) {
+    int n = 0;
+    for (char c : params) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+        if (n > 9999) break;
+    }
+    return n;
+}
+
+struct FinalKey {
+    char final;
+    std::uint8_t scan;
+};
+
+// Final bytes that name a key after ESC [ and after ESC O, whatever the
+// parameters (a modifier) before them. F1-F4 take no parameter but "1;m".
+constexpr FinalKey cursorFinals[] = {
+    {'A', scan::up},  {'B', scan::down}, {'C', scan::right}, {'D', scan::left}, {'H', scan::home},
+    {'F', scan::end}, {'P', scan::f1},   {'Q', scan::f2},    {'R', scan::f3},   {'S', scan::f4},
+};
+
+// ESC [ n ~ : the vt220 editing keys and the function keys.
+std::optional<Key> tildeKey(int n) {
+    constexpr std::uint8_t editing[] = {0,          scan::home, scan::ins,  scan::del, scan::end,
+                                        scan::pgUp, scan::pgDn, scan::home, scan::end};
+    if (n >= 1 && n <= 8) return Key::ext(editing[n]);
+    if (n >= 11 && n <= 15) return Key::ext(std::uint8_t(scan::f1 + n - 11));
+    if (n >= 17 && n <= 21) return Key::ext(std::uint8_t(scan::f6 + n - 17));
+    return std::nullopt;
+}
+
+// ESC [ params final.
+std::optional<Key> csiKey(std::string_view params, char final) {
+    for (char c : params)
+        if (c != ';' && (c < '0' || c > '9')) return std::nullopt;  // private or odd: not a key
+    const int n = firstParam(params);
+    if (final == '~') return tildeKey(n);
+    for (auto k : cursorFinals)
+        if (k.final == final) {
+            const bool function = k.scan >= scan::f1 && k.scan <= scan::f4;
+            if (function && n > 1) return std::nullopt;  // a cursor position report, say
+            return Key::ext(k.scan);
+        }
+    return std::nullopt;
+}
+
+// ESC O final: the cursor keys and F1-F4 in application mode, and the
+// numeric keypad's keys in its application mode.
+std::optional<Key> ss3Key(char final) {
+    for (auto k : cursorFinals)
+        if (k.final == final) return Key::ext(k.scan);
+    if (final == 'M') return Key::ch(keys::enter);
+    if (final == 'X') return Key::ch('=');
+    if (final >= 'j' && final <= 'y') return Key::ch(std::uint8_t("*+,-./0123456789"[final - 'j']));
+    return std::nullopt;
+}
+
+}  // namespace
+
+void KeyDecoder::define(std::string_view sequence, Key key) {
+    if (sequence.size() < 2 || sequence[0] != esc) return;
+    for (auto& [seq, k] : defined_)
+        if (seq == sequence) {
+            k = key;
+            return;
+        }
+    defined_.emplace_back(std::string(sequence), key);
+}
+
+void KeyDecoder::feed(std::string_view bytes) {
+    held_.append(bytes);
+    decode(false);
+}
+
+void KeyDecoder::flush() {
+    decode(true);
+}
+
+std::optional<Key> KeyDecoder::next() {
+    if (keys_.empty()) return std::nullopt;
+    const Key k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void KeyDecoder::decode(bool final) {
+    while (!held_.empty()) {
+        const auto b = std::uint8_t(held_[0]);
+        if (b == std::uint8_t(esc)) {
+            if (decodeEscape(final) == Step::wait) return;
+        } else if (b >= 0x80) {
+            if (decodeUtf8(final) == Step::wait) return;
+        } else {
+            held_.erase(0, 1);
+            if (b == 127)
+                keys_.push_back(Key::ch(keys::backspace));  // the DEL that most terminals send
+            else if (b != 0)
+                keys_.push_back(Key::ch(b));
+        }
+    }
+}
+
+KeyDecoder::Step KeyDecoder::decodeEscape(bool final) {
+    const std::string_view s = held_;
+    std::size_t best = 0;
+    Key bestKey;
+    bool longer = false;  // the bytes held begin a longer defined sequence
+    for (const auto& [seq, key] : defined_) {
+        if (s.substr(0, seq.size()) == seq) {
+            if (seq.size() > best) best = seq.size(), bestKey = key;
+        } else if (seq.size() > s.size() && seq.compare(0, s.size(), s) == 0) {
+            longer = true;
+        }
+    }
+    if (longer && !final) return Step::wait;
+    if (best > 0) {
+        keys_.push_back(bestKey);
+        held_.erase(0, best);
+        return Step::done;
+    }
+    auto loneEsc = [&] {
+        keys_.push_back(Key::ch(keys::esc));
+        held_.erase(0, 1);
+        return Step::done;
+    };
+    if (s.size() < 2) return final ? loneEsc() : Step::wait;
+    const char intro = s[1];
+    if (intro != '[' && intro != 'O') return loneEsc();  // Esc, then a key typed after it
+    if (intro == '[' && s.size() >= 3 && s[2] == '[') {  // Linux console F1-F5
+        if (s.size() < 4) return final ? loneEsc() : Step::wait;
+        const char f = s[3];
+        held_.erase(0, 4);
+        if (f >= 'A' && f <= 'E') keys_.push_back(Key::ext(std::uint8_t(scan::f1 + f - 'A')));
+        return Step::done;
+    }
+    std::size_t i = 2;  // parameter and intermediate bytes, then the final byte
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3f) ++i;
+    if (i == s.size()) return final ? loneEsc() : Step::wait;
+    const char fin = s[i];
+    if (fin < 0x40 || fin > 0x7e) return loneEsc();
+    const auto key = intro == '[' ? csiKey(s.substr(2, i - 2), fin) : ss3Key(fin);
+    held_.erase(0, i + 1);
+    if (key) keys_.push_back(*key);
+    return Step::done;
+}
+
+KeyDecoder::Step KeyDecoder::decodeUtf8(bool final) {
+    const auto b = std::uint8_t(held_[0]);
+    if (!utf8_) {
+        held_.erase(0, 1);
+        emitChar(b);
+        return Step::done;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b >= 0xc2 && b < 0xe0)
+        len = 2, cp = b & 0x1f;
+    else if (b >= 0xe0 && b < 0xf0)
+        len = 3, cp = b & 0x0f;
+    else if (b >= 0xf0 && b < 0xf5)
+        len = 4, cp = b & 0x07;
+    if (len == 0) {  // a stray continuation byte or an invalid lead byte
+        held_.erase(0, 1);
+        return Step::done;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        if (i >= held_.size()) {
+            if (!final) return Step::wait;
+            held_.clear();
+            return Step::done;
+        }
+        const auto c = std::uint8_t(held_[i]);
+        if ((c & 0xc0) != 0x80) {
+            held_.erase(0, i);
+            return Step::done;
+        }
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    held_.erase(0, len);
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (!overlong && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff) emitChar(cp);
+    return Step::done;
+}
+
+void KeyDecoder::emitChar(char32_t ch) {
+    // Only what a keyboard types beyond ASCII arrives here; C1 controls and
+    // characters without a CP437 code are dropped.
+    if (ch < 0xa0) return;
+    if (auto code = unicodeToCp437(ch); code && *code != 0) keys_.push_back(Key::ch(*code));
+}
+
+std::vector<Key> decodeKeys(std::string_view bytes, bool utf8) {
+    KeyDecoder d(utf8);
+    d.feed(bytes);
+    d.flush();
+    std::vector<Key> out;
+    while (auto k = d.next()) out.push_back(*k);
+    return out;
+}
+
+}  // namespace quendal
