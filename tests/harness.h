@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/run.h"
 #include "app/screen_id.h"
 #include "ui/console/headless.h"
 
@@ -53,7 +54,36 @@ struct Harness {
     TempDir dir;
     App app{con, dir.path()};
 
-    Harness() { app.config.colors = testColors(); }
+    Harness() {
+        app.config.colors = testColors();
+        for (auto& d : app.config.departments) d = {"  ----------------- ", "*"};
+        app.config.departments[0] = {"  MAINT SHOP        ", "MMM"};
+        app.config.departments[1] = {"  PURCHASING        ", "PPP"};
+        app.config.departments[2] = {"  FLAGS             ", "FFF"};
+    }
+
+    // Runs the program's screens from `from` until the keys run out.
+    void journey(std::string_view script, ScreenId from = ScreenId::logoAndFirstMenu) {
+        keys.type(script);
+        runScreens(app, from);
+    }
+    // A file in the data directory (drive C:) or in a drive's directory.
+    void putFile(const std::string& name, const std::string& bytes, const char* drive = "") {
+        auto folder = dir.path();
+        if (*drive) {
+            folder /= drive;
+            std::filesystem::create_directories(folder);
+        }
+        writeFile(folder / name, bytes);
+    }
+    std::string fileAt(const std::string& name) { return readFile(dir.path() / name); }
+    // True when the text stands at (row, col) in the colours.
+    bool shows(int row, int col, std::string_view text, ColorPair color) {
+        if (at(row, col, int(text.size())) != text) return false;
+        for (int c = col; c < col + int(text.size()); ++c)
+            if (!(colorAt(row, c) == color)) return false;
+        return true;
+    }
 
     Screen& scr() { return con.screen(); }
     // The characters of a row from a column, as written.
