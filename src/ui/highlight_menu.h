@@ -41,12 +41,17 @@ public:
 
 private:
     void writeRow(Console& con, ColorPair pair, int row);
+    void moveBar(Console& con, const ColorRoles& roles, int to);
+    // Milliseconds the next poll may wait, or -1 for no limit.
+    int pollTimeout(Console& con, bool ticking) const;
+    int idleMark() const { return idleRef_ + idleSeconds_.value_or(0); }
 
     int column_, firstRow_, lastRow_;
     std::vector<std::string> items_;
     std::optional<int> idleSeconds_;
     int bar_;
-    int idleRef_ = 0;  // seconds of the day of the last key
+    int idleRef_ = 0;         // seconds of the day of the last key
+    bool idleFired_ = false;  // the idle event has come since that key
 };
 
 }  // namespace quendal

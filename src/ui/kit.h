@@ -1,6 +1,8 @@
 #pragma once
 // The screen kit every screen draws with: logo screen, prompt boxes, rules,
 // flashes, beeps, yes/no questions, waits for Enter and key legends.
+#include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +71,9 @@ struct LegendKey {
 };
 void drawKeyLegend(Console& con, const ColorRoles& roles, int row, std::string_view line,
                    std::initializer_list<LegendKey> names);
+// The same for a line that starts at another column than 1.
+void drawKeyLegendAt(Console& con, const ColorRoles& roles, int row, int col, std::string_view line,
+                     std::initializer_list<LegendKey> names);
 
 // One key, not echoed: Y/y gives true, N/n false; Esc gives nullopt when
 // escAllowed. Every other key beeps and the wait goes on.

@@ -1,0 +1,146 @@
+#include "ui/edit_line.h"
+
+#include "screen_fixture.h"
+
+namespace quendal::test {
+namespace {
+
+struct EditLineTest : ScreenFixture {
+    int stopColumn = 71;
+    bool closed = false;
+
+    // Types the script into an entry at (row, col).
+    std::optional<std::string> enter(int row, int col, std::string_view script) {
+        scr().locate(row, col);
+        keys.type(script);
+        closed = false;
+        try {
+            return editLine(con, stopColumn);
+        } catch (const InputClosed&) {
+            closed = true;
+            return std::nullopt;
+        }
+    }
+};
+
+TEST_F(EditLineTest, TextIsEchoedAndReturnedInUpperCase) {
+    struct Case {
+        const char* script;
+        std::string result;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"<Enter>", "", ""},
+        {"abc<Enter>", "ABC", "ABC"},
+        {"work site 12.5-/<Enter>", "WORK SITE 12.5-/", "WORK SITE 12.5-/"},
+        {"<#130><Enter>", "\x90", "\x90"},
+        {"a<Tab>b<Enter>", "AB", "AB"},
+        {"a<Right>b<Up><Down>c<Enter>", "ABC", "ABC"},
+        {"ab<Left>c<Enter>", "AC", "AC"},
+        {"<BS><BS>a<Enter>", "A", "A"},
+        {"a<Home><Enter>", std::string("A\0G", 3), std::string("A\0G", 3)},
+        {"<Del><Enter>", std::string("\0S", 2), std::string("\0S", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        keys.resetBeeps();
+        scr().clear();
+        EXPECT_EQ(enter(5, 10, c.script), c.result);
+        EXPECT_EQ(at(5, 10, int(c.shown.size()) + 1), c.shown + " ");
+        EXPECT_EQ(keys.beeps(), 0);
+        EXPECT_EQ(scr().row(), 6);
+        EXPECT_EQ(scr().col(), 1);
+        EXPECT_FALSE(scr().cursorVisible());
+    }
+}
+
+TEST_F(EditLineTest, StopColumnLimitsTheEntryWithABeep) {
+    struct Case {
+        int startCol, stop, typed;
+        std::size_t kept;
+    };
+    const Case cases[] = {{1, 71, 70, 69}, {10, 71, 61, 60}, {25, 41, 16, 15}, {1, 71, 75, 69}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startCol << " to " << c.stop);
+        keys.resetBeeps();
+        scr().clear();
+        stopColumn = c.stop;
+        const auto text = enter(13, c.startCol, std::string(c.typed, 'x') + "<Enter>");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, std::string(c.kept, 'X'));
+        EXPECT_EQ(keys.beeps(), c.typed - int(c.kept));
+        EXPECT_EQ(at(13, c.startCol, int(c.kept) + 1), std::string(c.kept, 'X') + " ");
+    }
+}
+
+TEST_F(EditLineTest, KeyAfterTheLimitIsKeptAndCursorNeverRestsOnTheStop) {
+    stopColumn = 5;
+    EXPECT_EQ(enter(2, 1, "abcd<BS>e<Enter>"), "ABE");
+    EXPECT_EQ(keys.beeps(), 1);
+    // An entry left open at the limit: the cursor is back before the stop column.
+    EXPECT_FALSE(enter(3, 1, "abcdefg"));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(scr().col(), 4);
+    EXPECT_EQ(at(3, 1, 5), "ABC  ");
+}
+
+TEST_F(EditLineTest, ExtendedKeyReachingTheStopIsTakenBackWhole) {
+    stopColumn = 5;
+    struct Case {
+        const char* script;
+        std::string result;
+    };
+    const Case cases[] = {{"ab<Home><Enter>", "AB"}, {"abc<Home><Enter>", "ABC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        keys.resetBeeps();
+        scr().clear();
+        EXPECT_EQ(enter(2, 1, c.script), c.result);
+        EXPECT_EQ(keys.beeps(), 1);
+        EXPECT_EQ(at(2, 1, 5), c.result + std::string(5 - c.result.size(), ' '));
+    }
+}
+
+TEST_F(EditLineTest, StopColumnZeroIsTakenAndStoredAs79) {
+    stopColumn = 0;
+    const auto text = enter(4, 1, std::string(80, 'q') + "<Enter>");
+    EXPECT_EQ(stopColumn, 79);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), 77u);
+}
+
+TEST_F(EditLineTest, F1EndsAtOnceLeavingTheTypedTextOnScreen) {
+    EXPECT_EQ(enter(8, 20, "ab<F1>c"), f1Code);
+    EXPECT_EQ(f1Code, std::string("\0;", 2));
+    EXPECT_EQ(at(8, 20, 3), "AB ");
+    EXPECT_EQ(scr().row(), 8);
+    EXPECT_EQ(scr().col(), 22);
+    EXPECT_FALSE(keys.scriptDone());
+}
+
+TEST_F(EditLineTest, EscAbandonsTheEntry) {
+    EXPECT_EQ(enter(8, 1, "abc<Esc>d"), std::nullopt);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(scr().cursorVisible());
+    EXPECT_FALSE(keys.scriptDone());
+}
+
+TEST_F(EditLineTest, CursorShowsDuringTheEntry) {
+    EXPECT_FALSE(enter(8, 1, "ab"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(scr().cursorVisible());
+}
+
+TEST(UpperCase, LettersAndTheSevenAccentedCapitals) {
+    struct Case {
+        unsigned char in, out;
+    };
+    const Case cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {'-', '-'}, {'{', '{'},
+                          {'`', '`'}, {132, 142}, {148, 153}, {129, 154}, {130, 144}, {164, 165},
+                          {134, 143}, {135, 128}, {160, 160}, {0, 0},     {255, 255}};
+    for (const Case& c : cases) EXPECT_EQ(upperCaseChar(c.in), c.out) << int(c.in);
+    EXPECT_EQ(upperCase("work site \x82"), "WORK SITE \x90");
+}
+
+}  // namespace
+}  // namespace quendal::test
