@@ -1,6 +1,7 @@
 // The title, the first menu and its idle blank.
 #include "app/menus.h"
 #include "harness.h"
+#include "ui/kit.h"
 #include "store/data_file.h"
 
 namespace quendal::test {

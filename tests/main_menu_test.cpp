@@ -1,6 +1,7 @@
 // The main menu's screen, keys, clock and idle blank.
 #include "app/menus.h"
 #include "harness.h"
+#include "ui/kit.h"
 
 namespace quendal::test {
 namespace {
@@ -40,7 +41,7 @@ TEST(MainMenu, StatusPanelFrameAndKeyLine) {
         EXPECT_TRUE(h.colorAt(g.row, g.col) == roles.frame);
     }
 
-    EXPECT_EQ(h.at(25, 1, 20), " [  ] Help    [  ] S");
+    EXPECT_EQ(h.at(25, 1, 78), " [F1] Help    [F2] Search    [Q] Quit    [F4] Scan     [F5] Save    [F6] Sort ");
     for (auto [col, name] : {std::pair{3, "F1"}, {16, "F2"}, {31, "Q"}, {43, "F4"}, {57, "F5"}, {70, "F6"}})
         EXPECT_TRUE(h.shows(25, col, name, roles.accent)) << name;
     EXPECT_TRUE(h.colorAt(25, 1) == roles.normal);
@@ -118,8 +119,9 @@ TEST(MainMenu, HotKeysLeadOn) {
         Harness h;
         h.app.newFileSequence = true;
         EXPECT_EQ(h.run(runMainMenu, c.keys), c.next) << c.keys;
-        if (c.next == ScreenId::dateSubtitle || c.next == ScreenId::fieldNames)
+        if (c.next == ScreenId::dateSubtitle || c.next == ScreenId::fieldNames) {
             EXPECT_FALSE(h.app.newFileSequence);
+        }
     }
 }
 

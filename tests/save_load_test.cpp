@@ -3,6 +3,7 @@
 
 #include "app/menus.h"
 #include "harness.h"
+#include "ui/kit.h"
 #include "store/file_dialogs.h"
 
 namespace quendal::test {
