@@ -1,0 +1,117 @@
+#include "app/header_lines.h"
+
+#include <string>
+
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr int headerStopColumn = 71;  // 60 characters from column 10
+
+// The 60-column ruler above a header entry, then its label.
+void drawHeaderRuler(Screen& s, std::string_view label) {
+    s.printAt(13, 10, glyph::sTopLeft + std::string(58, glyph::sHoriz) + glyph::sTopRight);
+    s.print(label);
+}
+
+// Writes text, then "Y/N" in accent and ")" in normal.
+void writeYesNoQuestion(App& app, int row, int col, std::string_view text) {
+    Screen& s = app.scr();
+    s.printAt(row, col, text);
+    s.setColor(app.colors().accent);
+    s.print("Y/N");
+    s.setColor(app.colors().normal);
+    s.print(")");
+}
+
+void startScreen(App& app) {
+    Screen& s = app.scr();
+    s.setColor(app.colors().normal);
+    s.clear();
+    s.showCursor(false);
+}
+
+// Leaving a header screen for anything but the next step ends the new-file
+// sequence, so the field names editor opened later goes back to the main menu.
+ScreenId leaveSequence(App& app, ScreenId next) {
+    app.newFileSequence = false;
+    return next;
+}
+
+// Draws the entry box and takes the new line; nullopt on Esc.
+std::optional<std::string> enterHeaderLine(App& app, std::string_view prompt, int promptCol,
+                                           std::string_view rulerLabel) {
+    startScreen(app);
+    drawWidePromptBox(app.con, app.colors());
+    Screen& s = app.scr();
+    s.printAt(12, promptCol, prompt);
+    drawHeaderRuler(s, rulerLabel);
+    s.locate(14, 10);
+    app.stopColumn = headerStopColumn;
+    return editLine(app.con, app.stopColumn);
+}
+
+}  // namespace
+
+ScreenId runDateSubtitle(App& app) {
+    RecordStore& store = app.store;
+    for (;;) {
+        const bool shown = !store.dateLine.empty();
+        startScreen(app);
+        if (shown) {
+            drawWidePromptBox(app.con, app.colors());
+            app.scr().printAt(12, 10, "Information in the date line now reads:");
+            writeIn(app.con, app.colors(), app.colors().accent, 13, 10, " " + store.dateLine + " ");
+            writeYesNoQuestion(app, 14, 10, "Is this correct (");
+        } else {
+            drawPromptBox(app.con, app.colors());
+            writeYesNoQuestion(app, 12, 17, "Do you want a date or subtitle printed ? (");
+        }
+
+        const std::optional<bool> yes = waitYesNo(app.con, true);
+        if (!yes) {
+            for (int row = 11; row <= 15; ++row) clearRow(app.con, row);
+            return leaveSequence(app, ScreenId::logoAndFirstMenu);
+        }
+        if (*yes == shown) {
+            if (app.newFileSequence) return ScreenId::fieldNames;
+            return ScreenId::mainMenu;
+        }
+
+        const auto text = enterHeaderLine(
+            app, "Type date/subtitle, enter [C] for current date or [ENTER] only to omit:", 4,
+            "60");
+        if (!text) return leaveSequence(app, ScreenId::mainMenu);
+        store.dateLine = *text == "C" ? app.con.now().dateText() : *text;
+    }
+}
+
+ScreenId runTitleLine(App& app) {
+    RecordStore& store = app.store;
+    for (;;) {
+        const bool shown = !store.dataTitle.empty();
+        startScreen(app);
+        Screen& s = app.scr();
+        if (shown) {
+            drawWidePromptBox(app.con, app.colors());
+            s.printAt(12, 10, "Current Title now reads:");
+            writeIn(app.con, app.colors(), app.colors().accent, 13, 10,
+                    " " + store.dataTitle + " ");
+            s.printAt(14, 10, "Is this correct ? (Y/N)");
+        } else {
+            drawPromptBox(app.con, app.colors());
+            s.printAt(12, 20, "Do you want a title for this file ? (Y/N)");
+        }
+
+        if (waitYesNo(app.con, false) == shown) return leaveSequence(app, ScreenId::mainMenu);
+
+        const auto text = enterHeaderLine(app, "Please type new title: ", 10, "60 Ch.");
+        if (!text) return leaveSequence(app, ScreenId::mainMenu);
+        store.dataTitle = *text;
+    }
+}
+
+}  // namespace quendal

@@ -1,0 +1,120 @@
+#include "records/field_names.h"
+
+#include <string>
+
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr int promptRow = 10;
+constexpr int textNameStop = 71;     // 69 characters from column 1
+constexpr int numericNameStop = 41;  // 15 characters from column 25
+
+void drawEditOrCorrectPrompt(App& app) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    s.setColor(roles.normal);
+    s.printAt(promptRow, 22, "Press [ ] To Edit or [ ] If Correct");
+    writeIn(app.con, roles, roles.accent, promptRow, 29, "E");
+    writeIn(app.con, roles, roles.accent, promptRow, 44, "C");
+}
+
+// The names follow each other at the cursor, so a name too long for its row
+// moves the rows after it down; the prompt keeps row 10 whatever happens.
+void drawNamesScreen(App& app) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    const auto& names = app.store.fieldNames;
+    s.setColor(roles.normal);
+    s.clear();
+    s.showCursor(false);
+    const std::string side(31, glyph::dHoriz);
+    s.setColor(roles.frame);
+    s.print(side);
+    s.setColor(roles.normal);
+    s.print(" Edit Field Names ");
+    s.setColor(roles.frame);
+    s.print(side);
+    for (int i = 0; i < fieldNameCount; ++i) {
+        s.setColor(roles.accent);
+        s.print(i < textFields ? "FIELD #" + std::to_string(i + 1) + " NAME > "
+                               : std::string("FIELD #7 NUMERIC > "));
+        s.setColor(roles.normal);
+        s.print(names[i]);
+        s.newline();
+    }
+    s.setColor(roles.frame);
+    s.print(doubleRule);
+    s.setColor(roles.normal);
+    drawEditOrCorrectPrompt(app);
+}
+
+void drawChooseNamePrompt(App& app) {
+    clearRow(app.con, promptRow);
+    app.scr().printAt(promptRow, 31, "Press 1-7 to Edit:");
+    app.scr().showCursor(false);
+}
+
+// Takes one name; false when the entry was left with Esc.
+bool editName(App& app, int index) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    clearRow(app.con, promptRow);
+    // Row 10 is full up to column 79, so the label starts on row 11.
+    s.setColor(roles.accent);
+    std::optional<std::string> name;
+    if (index < textFields) {
+        s.print("Type Field Name #" + std::to_string(index + 1) + ":");
+        s.newline();
+        s.setColor(roles.normal);
+        drawEntryRuler(app.con);
+        app.stopColumn = textNameStop;
+    } else {
+        s.print("Type Numeric Field Name:");
+        s.setColor(roles.normal);
+        app.stopColumn = numericNameStop;
+    }
+    name = editLine(app.con, app.stopColumn);
+    if (!name) return false;
+    app.store.fieldNames[index] = *name;
+    return true;
+}
+
+}  // namespace
+
+ScreenId runFieldNames(App& app) {
+    drawNamesScreen(app);
+    for (;;) {
+        const Key key = app.con.waitKey();
+        if (key.letter('C') || key.is(keys::esc))
+            return app.newFileSequence ? ScreenId::titleLine : ScreenId::mainMenu;
+        if (!key.letter('E')) {
+            app.con.beep();
+            continue;
+        }
+        drawChooseNamePrompt(app);
+        for (;;) {
+            const Key choice = app.con.waitKey();
+            if (choice.is(keys::esc)) {
+                clearRow(app.con, promptRow);
+                drawEditOrCorrectPrompt(app);
+                break;
+            }
+            if (choice.code < '1' || choice.code > '7') {
+                app.con.beep();
+                continue;
+            }
+            if (editName(app, choice.code - '1')) {
+                drawNamesScreen(app);
+                break;
+            }
+            for (int row = promptRow; row <= 14; ++row) clearRow(app.con, row);
+            drawChooseNamePrompt(app);
+        }
+    }
+}
+
+}  // namespace quendal
