@@ -1,5 +1,6 @@
 #include "records/field_names.h"
 
+#include <optional>
 #include <string>
 
 #include "ui/edit_line.h"
@@ -65,7 +66,6 @@ bool editName(App& app, int index) {
     clearRow(app.con, promptRow);
     // Row 10 is full up to column 79, so the label starts on row 11.
     s.setColor(roles.accent);
-    std::optional<std::string> name;
     if (index < textFields) {
         s.print("Type Field Name #" + std::to_string(index + 1) + ":");
         s.newline();
@@ -77,7 +77,7 @@ bool editName(App& app, int index) {
         s.setColor(roles.normal);
         app.stopColumn = numericNameStop;
     }
-    name = editLine(app.con, app.stopColumn);
+    const std::optional<std::string> name = editLine(app.con, app.stopColumn);
     if (!name) return false;
     app.store.fieldNames[index] = *name;
     return true;
