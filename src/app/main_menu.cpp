@@ -62,6 +62,7 @@ void resetWorkingState(App& app) {
     s.inSearch = false;
     app.flagReport = FlagReportState{};
     app.fileTotal = 0;
+    app.newFileSequence = false;  // whatever way the sequence was left
     app.store.workingPath = app.store.currentFileName;
 }
 
