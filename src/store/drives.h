@@ -60,4 +60,13 @@ struct DosName {
 };
 bool parseDosPath(std::string_view dosPath, DosName& out);
 
+// The entry of dir called name without regard to ASCII case, an exact match
+// first; empty when there is none.
+std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_view name);
+
+// Replaces or creates target through a temporary file in the same directory,
+// renamed over it once complete and synced; the old file keeps its content on
+// any failure and no temporary file stays behind.
+FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
 }  // namespace quendal

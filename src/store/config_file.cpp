@@ -1,0 +1,104 @@
+#include "store/config_file.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "store/drives.h"
+#include "store/item_syntax.h"
+
+namespace quendal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file as it is spelt on disk, so that qdlcolor.dat is found and rewritten
+// under its own name.
+fs::path onDisk(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const fs::path found = findEntry(dir, file.filename().string());
+    return found.empty() ? file : found;
+}
+
+// Colours outside the palette would index past it; they are held to 0..15.
+int colorNumber(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 15) return 15;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+ConfigError readConfig(const fs::path& file, Config& config) {
+    std::error_code ec;
+    const fs::path path = onDisk(file);
+    if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
+    if (fs::is_directory(path, ec)) return ConfigError::unreadable;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ConfigError::unreadable;
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return ConfigError::unreadable;
+
+    ItemReader reader(bytes);
+    ColorPair* pairs[] = {&config.colors.normal, &config.colors.frame, &config.colors.highlight,
+                          &config.colors.accent};
+    for (ColorPair* pair : pairs) {
+        const auto fg = reader.number();
+        if (!fg) return ConfigError::inputPastEnd;
+        pair->fg = colorNumber(*fg);
+        const auto bg = reader.number();
+        if (!bg) return ConfigError::inputPastEnd;
+        pair->bg = colorNumber(*bg);
+    }
+    for (std::string* text : {&config.flagStartFile, &config.defaultDrive}) {
+        auto value = reader.text();
+        if (!value) return ConfigError::inputPastEnd;
+        *text = std::move(*value);
+    }
+    for (Department& department : config.departments) {
+        for (std::string* text : {&department.name, &department.extension}) {
+            auto value = reader.text();
+            if (!value) return ConfigError::inputPastEnd;
+            *text = std::move(*value);
+        }
+    }
+    return ConfigError::none;
+}
+
+std::string describe(ConfigError error) {
+    switch (error) {
+        case ConfigError::none:
+            return "no error";
+        case ConfigError::fileNotFound:
+            return "file not found";
+        case ConfigError::unreadable:
+            return "file cannot be read";
+        case ConfigError::inputPastEnd:
+            return "input past end";
+    }
+    return "unknown error";
+}
+
+std::string configBytes(const Config& config) {
+    ItemWriter out;
+    for (const ColorPair& pair : {config.colors.normal, config.colors.frame,
+                                  config.colors.highlight, config.colors.accent}) {
+        out.number(pair.fg);
+        out.number(pair.bg);
+    }
+    out.text(config.flagStartFile);
+    out.text(config.defaultDrive);
+    out.endLine();
+    for (const Department& department : config.departments) {
+        out.text(department.name);
+        out.text(department.extension);
+        out.endLine();
+    }
+    return out.bytes();
+}
+
+bool writeConfig(const fs::path& file, const Config& config) {
+    return writeFileAtomic(onDisk(file), configBytes(config)) == FileError::none;
+}
+
+}  // namespace quendal

@@ -1,0 +1,228 @@
+#include "store/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "harness.h"
+
+namespace quendal {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct PathCase {
+    const char* path;
+    bool valid;
+    char drive = 'C';
+    const char* name = "";
+};
+
+TEST(DosPath, SplitsAndRefusesNames) {
+    const PathCase cases[] = {
+        {"8806.MMM", true, 'C', "8806.MMM"},
+        {"a:8806.mmm", true, 'A', "8806.MMM"},
+        {"D:TEMPLATE.FFF", true, 'D', "TEMPLATE.FFF"},
+        {"  b: x.y  ", true, 'B', "X.Y"},
+        {"8806.", true, 'C', "8806"},
+        {"NOEXT", true, 'C', "NOEXT"},
+        {"12345678.123", true, 'C', "12345678.123"},
+        {"", false},
+        {"   ", false},
+        {"A:", false},
+        {"../X.MMM", false},
+        {"SUB/X.MMM", false},
+        {"SUB\\X.MMM", false},
+        {"C:A:B", false},
+        {"*.MMM", false},
+        {"A?.MMM", false},
+        {"123456789.MMM", false},
+        {"A.MMMM", false},
+        {"A.B.C", false},
+        {".MMM", false},
+        {".", false},
+        {"A\tB.MMM", false},
+        {"A\nB", false},
+        {"E:X.MMM", false},
+        {"1:X.MMM", false},
+    };
+    for (const auto& c : cases) {
+        DosName dos;
+        ASSERT_EQ(parseDosPath(c.path, dos), c.valid) << '"' << c.path << '"';
+        if (!c.valid) continue;
+        EXPECT_EQ(dos.drive, c.drive) << c.path;
+        EXPECT_EQ(dos.name, c.name) << c.path;
+    }
+}
+
+class DrivesTest : public ::testing::Test {
+protected:
+    // The data directory sits inside the temporary one, so a name that got
+    // out of it would show up next to it.
+    TempDir root;
+    fs::path data = root.path() / "data";
+    Drives drives{data};
+    void SetUp() override { fs::create_directory(data); }
+};
+
+TEST_F(DrivesTest, FindsNamesWithoutRegardToCase) {
+    fs::create_directory(data / "a");
+    writeFile(data / "8801.mmm", "lower");
+    writeFile(data / "a" / "TEMPLATE.Mmm", "mixed");
+    EXPECT_EQ(drives.read("8801.MMM").bytes, "lower");
+    EXPECT_EQ(drives.read("A:template.mmm").bytes, "mixed");
+
+    writeFile(data / "8801.MMM", "exact");
+    EXPECT_EQ(drives.read("8801.mmm").bytes, "exact");
+
+    const FileRead missing = drives.read("8802.MMM");
+    EXPECT_EQ(missing.error, FileError::notFound);
+    EXPECT_TRUE(missing.bytes.empty());
+}
+
+TEST_F(DrivesTest, SavesOverTheNameOnDiskAndNamesNewFilesInUpperCase) {
+    writeFile(data / "8801.mmm", "old");
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
+    EXPECT_EQ(readFile(data / "8801.mmm"), "new");
+    ASSERT_EQ(drives.writeAtomic("8802.mmm", "made"), FileError::none);
+    EXPECT_EQ(readFile(data / "8802.MMM"), "made");
+    EXPECT_EQ(namesIn(data), (std::vector<std::string>{"8801.mmm", "8802.MMM"}));
+}
+
+TEST_F(DrivesTest, ASaveKeepsThePermissionsOfTheOldFile) {
+    writeFile(data / "8801.MMM", "old");
+    fs::permissions(data / "8801.MMM", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
+    EXPECT_EQ(fs::status(data / "8801.MMM").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DrivesTest, RefusedNamesTouchNothing) {
+    writeFile(root.path() / "OUT.MMM", "outside");
+    for (const char* path : {"../OUT.MMM", "..\\OUT.MMM", "C:../OUT.MMM", "", "A*.MMM",
+                             "/tmp/X.MMM", "C:", "NAME\x01.MMM"}) {
+        EXPECT_EQ(drives.writeAtomic(path, "x"), FileError::invalidName) << path;
+        EXPECT_EQ(drives.read(path).error, FileError::invalidName) << path;
+        EXPECT_EQ(drives.remove(path), FileError::invalidName) << path;
+    }
+    EXPECT_EQ(readFile(root.path() / "OUT.MMM"), "outside");
+    EXPECT_TRUE(namesIn(data).empty());
+    EXPECT_EQ(namesIn(root.path()), (std::vector<std::string>{"OUT.MMM", "data"}));
+}
+
+TEST_F(DrivesTest, AMissingDriveDirectoryIsNotReady) {
+    EXPECT_EQ(drives.read("A:X.MMM").error, FileError::driveNotReady);
+    EXPECT_EQ(drives.writeAtomic("B:X.MMM", "x"), FileError::driveNotReady);
+    EXPECT_EQ(drives.remove("D:X.MMM"), FileError::driveNotReady);
+    EXPECT_EQ(drives.list("A:", "*").error, FileError::driveNotReady);
+    EXPECT_EQ(drives.list("E:", "*").error, FileError::driveNotReady);
+    EXPECT_EQ(drives.read("F:X.MMM").error, FileError::driveNotReady);
+    // A plain file called B is no drive either.
+    writeFile(data / "B", "");
+    EXPECT_EQ(drives.list("B:", "*").error, FileError::driveNotReady);
+    EXPECT_TRUE(namesIn(data) == std::vector<std::string>{"B"});
+
+    fs::create_directory(data / "D");
+    ASSERT_EQ(drives.writeAtomic("d:x.mmm", "x"), FileError::none);
+    EXPECT_EQ(readFile(data / "D" / "X.MMM"), "x");
+}
+
+TEST_F(DrivesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    writeFile(data / "8801.MMM", "old contents");
+    const std::string big(100000, 'x');
+
+    // A file size limit makes a write fail part-way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FileError full = drives.writeAtomic("8801.MMM", big);
+    const FileError fullNew = drives.writeAtomic("8802.MMM", big);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(full, FileError::writeFailed);
+    EXPECT_EQ(fullNew, FileError::writeFailed);
+    EXPECT_EQ(readFile(data / "8801.MMM"), "old contents");
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"8801.MMM"});
+}
+
+TEST_F(DrivesTest, AWriteProtectedDriveRefusesTheSave) {
+    fs::create_directory(data / "A");
+    writeFile(data / "A" / "8801.MMM", "old");
+    fs::permissions(data / "A", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((data / "A").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user writes to read-only directories";
+    EXPECT_EQ(drives.writeAtomic("A:8801.MMM", "new"), FileError::writeFailed);
+    EXPECT_EQ(drives.writeAtomic("A:8802.MMM", "new"), FileError::writeFailed);
+    EXPECT_EQ(readFile(data / "A" / "8801.MMM"), "old");
+    EXPECT_EQ(namesIn(data / "A"), std::vector<std::string>{"8801.MMM"});
+}
+
+TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {
+    for (const char* name : {"8802.MMM", "8801.mmm", "LONGNAME1.MMM", "A.B.MMM", "x.PPP",
+                             ".hidden.MMM", ".MMM", "NOEXT", "QDLCOLOR.DAT", "TOOLONG.MMMM"})
+        writeFile(data / name, "x");
+    fs::create_directory(data / "sub.mmm");
+    fs::create_directory(data / "A");
+    writeFile(data / ".8803.MMM.123.tmp", "temporary");
+    ::mkfifo((data / "PIPE.MMM").c_str(), 0600);
+
+    const DirListing mmm = drives.list("C:", "MMM");
+    ASSERT_EQ(mmm.error, FileError::none);
+    ASSERT_EQ(mmm.entries.size(), 3u);
+    EXPECT_EQ(mmm.entries[0].name, "8801");
+    EXPECT_EQ(mmm.entries[0].extension, "MMM");
+    EXPECT_EQ(mmm.entries[1].name, "8802");
+    EXPECT_EQ(mmm.entries[2].name, "SUB");
+    EXPECT_TRUE(mmm.entries[2].isDirectory);
+    EXPECT_FALSE(mmm.entries[0].isDirectory);
+    EXPECT_GT(mmm.freeBytes, 0u);
+
+    std::vector<std::string> all;
+    for (const auto& e : drives.list("c", "*").entries)
+        all.push_back(e.name + "." + e.extension + (e.isDirectory ? "/" : ""));
+    EXPECT_EQ(all, (std::vector<std::string>{"8801.MMM", "8802.MMM", "A./", "NOEXT.",
+                                             "QDLCOLOR.DAT", "SUB.MMM/", "X.PPP"}));
+
+    const DirListing none = drives.list("C:", "FFF");
+    EXPECT_EQ(none.error, FileError::none);
+    EXPECT_TRUE(none.entries.empty());
+}
+
+TEST_F(DrivesTest, RemovesOneNamedFile) {
+    writeFile(data / "8801.mmm", "x");
+    fs::create_directory(data / "SUB.MMM");
+    EXPECT_EQ(drives.remove("8801.MMM"), FileError::none);
+    EXPECT_FALSE(fs::exists(data / "8801.mmm"));
+    EXPECT_EQ(drives.remove("8801.MMM"), FileError::notFound);
+    EXPECT_EQ(drives.remove("SUB.MMM"), FileError::notFound);
+    EXPECT_TRUE(fs::is_directory(data / "SUB.MMM"));
+}
+
+TEST_F(DrivesTest, ReadsNeitherDirectoriesNorPipes) {
+    fs::create_directory(data / "SUB.MMM");
+    ASSERT_EQ(::mkfifo((data / "PIPE.MMM").c_str(), 0600), 0);
+    EXPECT_EQ(drives.read("SUB.MMM").error, FileError::notFound);
+    EXPECT_EQ(drives.read("PIPE.MMM").error, FileError::notFound);
+    EXPECT_EQ(drives.writeAtomic("SUB.MMM", "x"), FileError::writeFailed);
+    EXPECT_TRUE(fs::is_directory(data / "SUB.MMM"));
+}
+
+}  // namespace
+}  // namespace quendal
