@@ -168,6 +168,27 @@ TEST(DataFile, GarbageNeverLeavesTheStore) {
     }
 }
 
+TEST(DataFile, BinaryOrOverlongTextIsRefused) {
+    // A binary file: a first "item" that runs far past any text this program writes.
+    std::mt19937 random(1988);
+    std::string binary(4096, '\0');
+    for (char& b : binary) b = static_cast<char>(random() % 256 | 0x80);
+    auto store = freshStore();
+    EXPECT_EQ(parseDataFile(binary, *store), LoadError::garbled);
+    EXPECT_EQ(store->recordCount, 0);
+
+    const std::string header = "\"N\",1,\"T\",7,\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    auto longText = freshStore();
+    EXPECT_EQ(parseDataFile(header + "\"" + std::string(256, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
+                            *longText),
+              LoadError::garbled);
+    EXPECT_EQ(longText->record(1).text[0], "");
+    auto longest = freshStore();
+    EXPECT_EQ(parseDataFile(header + "\"" + std::string(255, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
+                            *longest),
+              LoadError::none);
+}
+
 TEST(DataFile, LoadsAndSavesThroughTheDrives) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "A");

@@ -89,6 +89,18 @@ TEST(LoadOldFile, ShortFileKeepsWhatWasReadAndShowsTheMainMenu) {
     EXPECT_EQ(h.app.store.record(1).text[1], "BLUERIDGE");
 }
 
+TEST(LoadOldFile, BinaryFileTakesTheLoadErrorPath) {
+    Harness h;
+    std::string binary(3000, '\x9a');
+    binary[100] = '\0';
+    h.putFile("8806.MMM", binary);
+    h.journey("L<Enter>C8806.MMM<Enter>");
+    EXPECT_EQ(h.at(12, 15, 32), "** ERROR ** Disk or other type..");
+    h.journey("<Enter>", ScreenId::firstMenu);
+    EXPECT_EQ(h.app.store.recordCount, 0);
+    EXPECT_TRUE(h.shows(4, 52, " Load An Old File     ", roles.highlight));
+}
+
 TEST(LoadOldFile, DiscardQuestionWithDataInMemory) {
     Harness h;
     h.putFile("8806.MMM", twoRecords);

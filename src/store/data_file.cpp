@@ -43,8 +43,15 @@ std::string dataFileBytes(const RecordStore& store) {
 
 LoadError parseDataFile(std::string_view bytes, RecordStore& store) {
     ItemReader in(bytes);
+    bool garbled = false;
+    // This program never writes a text longer than 255 characters: a longer
+    // one means the file is not a data file (binary, or damaged).
     const auto readText = [&](std::string& into) {
         auto value = in.text();
+        if (value && value->size() > maxItemLength) {
+            garbled = true;
+            return false;
+        }
         if (value) into = std::move(*value);
         return value.has_value();
     };
@@ -54,20 +61,21 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store) {
         return value.has_value();
     };
 
-    if (!readText(store.fieldNames[6])) return LoadError::inputPastEnd;
+    const auto failed = [&] { return garbled ? LoadError::garbled : LoadError::inputPastEnd; };
+    if (!readText(store.fieldNames[6])) return failed();
     double announced = 0;
     if (!readNumber(announced)) return LoadError::inputPastEnd;
     store.recordCount = recordCountOf(announced);
-    if (!readText(store.dataTitle)) return LoadError::inputPastEnd;
+    if (!readText(store.dataTitle)) return failed();
     if (!readNumber(store.fieldCount)) return LoadError::inputPastEnd;
     for (int f = 0; f < textFields; ++f)
-        if (!readText(store.fieldNames[f])) return LoadError::inputPastEnd;
-    if (!readText(store.dateLine)) return LoadError::inputPastEnd;
+        if (!readText(store.fieldNames[f])) return failed();
+    if (!readText(store.dateLine)) return failed();
 
     for (int i = 1; i <= store.recordCount; ++i) {
         Record& r = store.record(i);
         for (std::string& t : r.text)
-            if (!readText(t)) return LoadError::inputPastEnd;
+            if (!readText(t)) return failed();
         if (!readNumber(r.number)) return LoadError::inputPastEnd;
     }
     return LoadError::none;

@@ -10,7 +10,9 @@ namespace quendal {
 
 std::string dataFileBytes(const RecordStore& store);
 
-enum class LoadError { none, fileError, inputPastEnd };
+enum class LoadError { none, fileError, inputPastEnd, garbled };
+
+inline constexpr std::size_t maxItemLength = 255;
 
 // Reads the header and the records it announces into the store, without
 // clearing it first; what was read before an error stays. The count is kept
