@@ -96,9 +96,11 @@ TEST(LoadOldFile, BinaryFileTakesTheLoadErrorPath) {
     h.putFile("8806.MMM", binary);
     h.journey("L<Enter>C8806.MMM<Enter>");
     EXPECT_EQ(h.at(12, 15, 32), "** ERROR ** Disk or other type..");
-    h.journey("<Enter>", ScreenId::firstMenu);
-    EXPECT_EQ(h.app.store.recordCount, 0);
-    EXPECT_TRUE(h.shows(4, 52, " Load An Old File     ", roles.highlight));
+    Harness back;
+    back.putFile("8806.MMM", binary);
+    back.journey("L<Enter>C8806.MMM<Enter><Enter>");
+    EXPECT_EQ(back.app.store.recordCount, 0);
+    EXPECT_TRUE(back.shows(4, 52, " Load An Old File     ", roles.highlight));
 }
 
 TEST(LoadOldFile, DiscardQuestionWithDataInMemory) {
