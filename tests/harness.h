@@ -43,7 +43,7 @@ inline std::string readFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The colour scheme of the samples: white on blue, bar white on red.
+// A scheme whose roles differ from each other, so a cell shows which painted it.
 inline ColorRoles testColors() {
     return ColorRoles{{15, 1}, {14, 1}, {0, 7}, {11, 1}};
 }
