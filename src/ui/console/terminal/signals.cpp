@@ -1,0 +1,134 @@
+#include "ui/console/terminal/signals.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "ui/console/terminal/terminal_presenter.h"
+
+namespace quendal {
+
+namespace term {
+
+namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t resizeFlag = 0;
+int wakePipe[2] = {-1, -1};
+bool installed = false;
+
+// For the crash handler: only plain data, read with async-signal-safe calls.
+int savedFd = -1;
+struct termios savedTermios;
+char restoreBytes[256];
+std::size_t restoreLength = 0;
+volatile std::sig_atomic_t terminalActive = 0;
+
+// Async-signal-safe.
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= std::size_t(n);
+    }
+}
+
+void wake() {
+    const int saved = errno;
+    if (wakePipe[1] >= 0) writeAll(wakePipe[1], "", 1);  // a full pipe already wakes
+    errno = saved;
+}
+
+void onStop(int) {
+    stopFlag = 1;
+    wake();
+}
+
+void onResize(int) {
+    resizeFlag = 1;
+    wake();
+}
+
+// Gives the terminal back, then lets the signal do what it does by default
+// (SA_RESETHAND has already restored the default action).
+void onFatal(int sig) {
+    if (terminalActive && savedFd >= 0) {
+        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);  // where ncurses writes
+        tcsetattr(savedFd, TCSANOW, &savedTermios);
+    }
+    raise(sig);
+}
+
+void handle(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;  // never SA_RESTART: a blocked poll() must return
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void installHandlers() {
+    if (installed) return;
+    installed = true;
+    if (pipe(wakePipe) == 0) {
+        for (int fd : wakePipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) handle(sig, onStop, 0);
+    handle(SIGWINCH, onResize, 0);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
+}
+
+bool stopRequested() {
+    return stopFlag != 0;
+}
+
+bool takeResize() {
+    if (!resizeFlag) return false;
+    resizeFlag = 0;
+    return true;
+}
+
+int wakeFd() {
+    return wakePipe[0];
+}
+
+void drainWake() {
+    char buf[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+void saveTerminal(int fd) {
+    if (tcgetattr(fd, &savedTermios) == 0) savedFd = fd;
+}
+
+void setRestoreBytes(std::string_view bytes) {
+    restoreLength = std::min(bytes.size(), sizeof restoreBytes);
+    std::memcpy(restoreBytes, bytes.data(), restoreLength);
+}
+
+void setTerminalActive(bool active) {
+    terminalActive = active ? 1 : 0;
+}
+
+}  // namespace term
+
+void installSignalHandlers() {
+    term::installHandlers();
+}
+
+}  // namespace quendal
