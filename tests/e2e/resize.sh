@@ -19,7 +19,7 @@ expect_text 25 1 "╚═════"
 read_colors
 expect_colors 6 52 22 15 4
 expect_colors 5 52 22 15 1
-[ "$(text_at 1 81 20)" = "$(printf '%20s' '')" ] || fail "something drawn right of column 80"
+[ -z "$(text_at 1 81 20 | tr -d " ")" ] || fail "something drawn right of column 80"
 [ -z "$(screen_line 26 | tr -d ' ')" ] || fail "something drawn below row 25"
 type_text q
 [ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"

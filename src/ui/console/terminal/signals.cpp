@@ -19,6 +19,7 @@ namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
+volatile std::sig_atomic_t resumeFlag = 0;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
@@ -56,6 +57,11 @@ void onResize(int) {
     wake();
 }
 
+void onResume(int) {
+    resumeFlag = 1;
+    wake();
+}
+
 // Gives the terminal back, then lets the signal do what it does by default
 // (SA_RESETHAND has already restored the default action).
 void onFatal(int sig) {
@@ -88,6 +94,7 @@ void installHandlers() {
     }
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) handle(sig, onStop, 0);
     handle(SIGWINCH, onResize, 0);
+    handle(SIGCONT, onResume, 0);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
 }
@@ -99,6 +106,12 @@ bool stopRequested() {
 bool takeResize() {
     if (!resizeFlag) return false;
     resizeFlag = 0;
+    return true;
+}
+
+bool takeResume() {
+    if (!resumeFlag) return false;
+    resumeFlag = 0;
     return true;
 }
 

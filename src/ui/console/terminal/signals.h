@@ -13,6 +13,8 @@ void installHandlers();
 bool stopRequested();
 // A SIGWINCH has arrived since the last call.
 bool takeResize();
+// A SIGCONT has arrived since the last call: the screen needs drawing afresh.
+bool takeResume();
 // Readable after any of these signals, so poll() on it wakes; -1 before
 // installHandlers().
 int wakeFd();

@@ -17,9 +17,11 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <optional>
 #include <string>
 
 #include "ui/console/cp437.h"
+#include "ui/console/frame_writer.h"
 #include "ui/console/key_decoder.h"
 #include "ui/console/screen.h"
 #include "ui/console/terminal/signals.h"
@@ -37,11 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int escDelayMs = 50;
 constexpr char tooSmallNotice[] = "QUENDAL needs a terminal of 80 x 25";
-
-// PC colour n is curses colour pcToCurses[n & 7], plus 8 when bright: the PC
-// counts blue as 1 and red as 4, curses the other way round.
-constexpr short pcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Where the locale cannot show Unicode: the line-drawing character (its
 // letter in the VT100 set, as acs_map[] takes it) that stands in for a CP437
@@ -112,10 +109,73 @@ int msUntil(Clock::time_point t) {
     return int(std::clamp<long long>(ms, 0, INT_MAX));
 }
 
-struct Style {
-    attr_t attr = A_NORMAL;
-    short pair = 0;
-};
+// Writes all of it to the terminal; a terminal that has gone away takes nothing.
+void writeOut(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += std::size_t(n);
+    }
+}
+
+// The codes of the terminal ncurses has loaded.
+TerminalCodes terminalCodes(bool utf8) {
+    using namespace term;
+    TerminalCodes t;
+    const std::string cup = terminfoRaw("cup"), hpa = terminfoRaw("hpa"), cuf = terminfoRaw("cuf");
+    t.moveTo = [cup](int r, int c) { return terminfoFormat(cup, r, c); };
+    if (!hpa.empty()) t.toColumn = [hpa](int c) { return terminfoFormat(hpa, c); };
+    if (!cuf.empty()) t.right = [cuf](int n) { return terminfoFormat(cuf, n); };
+
+    const std::string setaf = terminfoRaw("setaf"), setab = terminfoRaw("setab");
+    const int colors = terminfoNumber("colors");
+    t.colors = !setaf.empty() && !setab.empty() && colors >= 8;
+    t.brightColors = colors >= 16;
+    if (t.colors) {
+        for (int n = 0; n < (t.brightColors ? 16 : 8); ++n)
+            t.setFg[std::size_t(n)] = terminfoFormat(setaf, n);
+        for (int n = 0; n < 8; ++n) t.setBg[std::size_t(n)] = terminfoFormat(setab, n);
+    }
+    t.reset = terminfoString("sgr0");
+    t.bold = terminfoString("bold");
+    t.reverse = terminfoString("rev");
+    t.clear = terminfoString("clear");
+    t.showCursor = terminfoString("cnorm");
+    t.hideCursor = terminfoString("civis");
+    t.lastCellSafe = !terminfoFlag("am") || terminfoFlag("xenl");
+
+    if (utf8) {
+        t.glyph = utf8Glyphs();
+        for (int code = 0; code < 256; ++code)
+            if (wcwidth(wchar_t(cp437ToUnicode(std::uint8_t(code)))) != 1)
+                t.glyph[std::size_t(code)] = "?";
+        return t;
+    }
+    t.lineDrawingOn = terminfoString("smacs");
+    t.lineDrawingOff = terminfoString("rmacs");
+    t.resetEndsLineDrawing =
+        !t.lineDrawingOff.empty() && t.reset.find(t.lineDrawingOff) != std::string::npos;
+    for (int code = 0; code < 256; ++code) {
+        const auto i = std::size_t(code);
+        char g = '?';
+        if (code == 0) {
+            g = ' ';
+        } else if (code >= 32 && code < 127) {
+            g = char(code);
+        } else if (acsLetter[i] != 0) {
+            // ncurses' table gives the terminal's character, or an ASCII stand-in.
+            const chtype acs = NCURSES_ACS(acsLetter[i]);
+            g = char(acs & A_CHARTEXT);
+            t.lineDrawing[i] = (acs & A_ALTCHARSET) != 0 && !t.lineDrawingOn.empty();
+        } else if (int b = wctob(wint_t(cp437ToUnicode(std::uint8_t(code)))); b >= 160) {
+            g = char(b);  // a single-byte locale that has the letter
+        }
+        t.glyph[i] = std::string(1, g);
+    }
+    return t;
+}
 
 }  // namespace
 
@@ -125,20 +185,10 @@ struct TerminalPresenter::Impl {
     SCREEN* term = nullptr;
     bool utf8 = false;
 
-    // Colours: a style per PC foreground (0-15) and background (0-7).
-    bool colors = false;
-    bool brightColors = false;  // COLORS >= 16: bright foregrounds are colours 8-15
-    bool pairZeroGreyOnBlack = false;
-    short nextPair = 1;
-    std::array<std::array<short, 8>, 16> pairOf{};  // by curses colours; 0: none yet
-    std::array<std::array<Style, 8>, 16> styleOf{};
-    std::array<std::array<bool, 8>, 16> styleKnown{};
-
-    // What the terminal shows, so that a present writes only what changed.
-    std::array<std::array<Cell, screenCols>, screenRows> shown{};
-    bool shownValid = false;
-    bool cursorShown = false;
-    int cursorRow = -1, cursorCol = -1;
+    // What the terminal shows is the writer's to know; this presenter only
+    // hands it the model and writes what it answers.
+    std::optional<FrameWriter> writer;
+    std::string plainScreen;  // reset and clear, for the notice
     bool tooSmall = false;
     // The model last presented. The console's screen outlives the presenter's
     // use, and shutdown() and a resize draw it as it is then.
@@ -150,14 +200,12 @@ struct TerminalPresenter::Impl {
 
     void start();
     void end();
-    void setUpColors();
-    Style style(int fg, int bg);
-    short pairFor(short fg, short bg);
-    void draw(const Screen& screen);
-    void writeRun(const Screen& screen, int row, int col0, int col1);
+    void draw(const Screen& screen) { writeOut(writer->update(screen)); }
+    void redrawAll();
     void resize();
     void fitTerminal(bool redraw);
     void readInput();
+    void onWake();
 };
 
 void TerminalPresenter::Impl::start() {
@@ -169,27 +217,29 @@ void TerminalPresenter::Impl::start() {
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     term::saveTerminal(isatty(STDIN_FILENO) ? STDIN_FILENO : STDOUT_FILENO);
 
+    // ncurses sets the terminal's modes, enters and leaves its full-screen
+    // mode and describes it; the frame writer draws.
     use_tioctl(TRUE);  // the window size from the terminal, not from $LINES/$COLUMNS
     term = newterm(nullptr, stdout, stdin);
-    if (term == nullptr) {
-        const char* name = std::getenv("TERM");
+    const char* name = std::getenv("TERM");
+    if (term == nullptr || term::terminfoRaw("cup").empty()) {
+        if (term != nullptr) endwin();
         std::fprintf(stderr, "quendal: cannot use the terminal \"%s\"\n", name ? name : "");
         std::exit(1);
     }
-    term::setRestoreBytes(term::terminfoString("sgr0") + term::terminfoString("cnorm") +
-                          term::terminfoString("rmcup"));
-    term::setTerminalActive(true);
-
     raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // the decoder reads the key sequences itself
-    typeahead(-1);          // never put off an update because keys are waiting
-    set_escdelay(escDelayMs);
-    leaveok(stdscr, TRUE);
-    curs_set(0);
-    setUpColors();
+    refresh();              // sends what ncurses has queued (its full-screen mode)
+
+    TerminalCodes codes = terminalCodes(utf8);
+    plainScreen = codes.reset + codes.clear;
+    term::setRestoreBytes(codes.lineDrawingOff + codes.reset + codes.showCursor +
+                          term::terminfoString("rmcup"));
+    term::setTerminalActive(true);
+    writer.emplace(std::move(codes));
 
     decoder = KeyDecoder(utf8);
     for (const auto& ck : capabilityKeys)
@@ -200,169 +250,52 @@ void TerminalPresenter::Impl::start() {
 void TerminalPresenter::Impl::end() {
     if (!started || ended) return;
     ended = true;
+    writeOut(writer->finish());
     endwin();
     term::setTerminalActive(false);
     delscreen(term);
     term = nullptr;
 }
 
-void TerminalPresenter::Impl::setUpColors() {
-    if (!has_colors()) return;
-    start_color();
-    colors = true;
-    brightColors = COLORS >= 16;
-    // Every pair of 8 or 16 foregrounds and 8 backgrounds needs a number; when
-    // the terminal has one too few, pair 0 serves as light grey on black.
-    const int needed = (brightColors ? 16 : 8) * 8;
-    if (COLOR_PAIRS <= needed) {
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        pairZeroGreyOnBlack = true;
-    }
-}
-
-short TerminalPresenter::Impl::pairFor(short fg, short bg) {
-    if (pairZeroGreyOnBlack && fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
-    short& p = pairOf[std::size_t(fg)][std::size_t(bg)];
-    if (p == 0 && nextPair < COLOR_PAIRS && init_pair(nextPair, fg, bg) == OK) p = nextPair++;
-    return p;
-}
-
-Style TerminalPresenter::Impl::style(int fg, int bg) {
-    fg &= 15;
-    bg &= 7;
-    if (styleKnown[std::size_t(fg)][std::size_t(bg)])
-        return styleOf[std::size_t(fg)][std::size_t(bg)];
-    Style s;
-    const bool bright = fg >= 8;
-    if (colors) {
-        const short cfg = short(pcToCurses[fg & 7] + (bright && brightColors ? 8 : 0));
-        s.pair = pairFor(cfg, pcToCurses[bg]);
-        if (bright && !brightColors) s.attr = A_BOLD;
-    } else {
-        // No colours: bright is bold, dark text on a light ground is reverse.
-        if (bright) s.attr |= A_BOLD;
-        if (bg == 7 && (fg & 7) != 7) s.attr |= A_REVERSE;
-    }
-    styleKnown[std::size_t(fg)][std::size_t(bg)] = true;
-    return styleOf[std::size_t(fg)][std::size_t(bg)] = s;
-}
-
-// Writes the cells col0..col1-1 of one row (0-based) into stdscr.
-void TerminalPresenter::Impl::writeRun(const Screen& screen, int row, int col0, int col1) {
-    const int n = col1 - col0;
-    if (utf8) {
-        cchar_t cells[screenCols];
-        for (int i = 0; i < n; ++i) {
-            const Cell& c = screen.cell(row + 1, col0 + i + 1);
-            const Style s = style(c.fg, c.bg);
-            wchar_t text[2] = {wchar_t(cp437ToUnicode(c.ch)), 0};
-            if (wcwidth(text[0]) != 1) text[0] = L'?';
-            setcchar(&cells[i], text, s.attr, s.pair, nullptr);
-        }
-        mvwadd_wchnstr(stdscr, row, col0, cells, n);
-    } else {
-        chtype cells[screenCols];
-        for (int i = 0; i < n; ++i) {
-            const Cell& c = screen.cell(row + 1, col0 + i + 1);
-            const Style s = style(c.fg, c.bg);
-            chtype glyph = '?';
-            if (c.ch == 0)
-                glyph = ' ';
-            else if (c.ch >= 32 && c.ch < 127)
-                glyph = c.ch;
-            else if (acsLetter[c.ch] != 0)
-                glyph = NCURSES_ACS(acsLetter[c.ch]);
-            else if (int b = wctob(wint_t(cp437ToUnicode(c.ch))); b >= 160)
-                glyph = chtype(b);
-            cells[i] = glyph | s.attr | COLOR_PAIR(s.pair);
-        }
-        mvwaddchnstr(stdscr, row, col0, cells, n);
-    }
-}
-
-void TerminalPresenter::Impl::draw(const Screen& screen) {
-    bool changed = false;
-    for (int r = 0; r < screenRows; ++r) {
-        int c = 0;
-        while (c < screenCols) {
-            if (shownValid && screen.cell(r + 1, c + 1) == shown[r][c]) {
-                ++c;
-                continue;
-            }
-            const int first = c;
-            while (c < screenCols && !(shownValid && screen.cell(r + 1, c + 1) == shown[r][c])) {
-                shown[r][c] = screen.cell(r + 1, c + 1);
-                ++c;
-            }
-            writeRun(screen, r, first, c);
-            changed = true;
-        }
-    }
-    shownValid = true;
-
-    const bool visible = screen.cursorVisible();
-    if (!visible && cursorShown) {
-        curs_set(0);
-        cursorShown = false;
-    }
-    if (visible) {
-        const int r = screen.row() - 1, c = screen.col() - 1;
-        if (r != cursorRow || c != cursorCol || !cursorShown) changed = true;
-        cursorRow = r;
-        cursorCol = c;
-        leaveok(stdscr, FALSE);
-        wmove(stdscr, r, c);
-    } else {
-        leaveok(stdscr, TRUE);
-    }
-    if (changed) {
-        wnoutrefresh(stdscr);
-        doupdate();
-    }
-    if (visible && !cursorShown) {
-        curs_set(1);
-        cursorShown = true;
-    }
+void TerminalPresenter::Impl::redrawAll() {
+    writer->invalidate();
+    if (!tooSmall && model != nullptr) draw(*model);
 }
 
 // The terminal's size changed (SIGWINCH).
 void TerminalPresenter::Impl::resize() {
-    if (!started || ended) return;
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);
+        resizeterm(ws.ws_row, ws.ws_col);  // so that endwin() knows the last line
     fitTerminal(true);
 }
 
 // Shows the notice on a terminal smaller than the screen; draws the whole
 // model once it is large enough again (or when redraw asks for it).
 void TerminalPresenter::Impl::fitTerminal(bool redraw) {
-    int h, w;
-    getmaxyx(stdscr, h, w);
+    int h = LINES, w = COLS;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        h = ws.ws_row, w = ws.ws_col;
+    writer->setTerminalSize(h, w);
     if (h < screenRows || w < screenCols) {
-        werase(stdscr);
-        mvwaddstr(stdscr, 0, 0, tooSmallNotice);
-        leaveok(stdscr, TRUE);
-        if (cursorShown) curs_set(0);
-        cursorShown = false;
-        clearok(curscr, TRUE);
-        wnoutrefresh(stdscr);
-        doupdate();
+        writeOut(plainScreen + tooSmallNotice);
+        writer->invalidate();
         tooSmall = true;
-        shownValid = false;
         return;
     }
     if (!tooSmall && !redraw) return;
     tooSmall = false;
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    shownValid = false;
-    if (model != nullptr) {
-        draw(*model);
-    } else {
-        wnoutrefresh(stdscr);
-        doupdate();
-    }
+    redrawAll();
+}
+
+// A signal woke the wait: a resize, or the program continued after a stop
+// (ncurses' own SIGTSTP handler has repainted a blank screen by then).
+void TerminalPresenter::Impl::onWake() {
+    term::drainWake();
+    if (!started || ended) return;
+    if (term::takeResize()) resize();
+    if (term::takeResume()) redrawAll();
 }
 
 // Reads what standard input has (poll said it would not block).
@@ -418,10 +351,7 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
             if (errno != EINTR && errno != EAGAIN) m.inputEnded = true;
             continue;
         }
-        if (r > 0 && fds[1].revents != 0) {
-            term::drainWake();
-            if (term::takeResize()) m.resize();
-        }
+        if (r > 0 && fds[1].revents != 0) m.onWake();
         if (r > 0 && fds[0].revents != 0) m.readInput();
         if (r == 0 && !forever && msUntil(deadline) == 0) return std::nullopt;
     }
@@ -429,7 +359,9 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
 
 void TerminalPresenter::beep() {
     impl_->start();
-    if (!impl_->ended) ::beep();
+    if (impl_->ended) return;
+    const std::string bell = term::terminfoString("bel");
+    writeOut(bell.empty() ? term::terminfoString("flash") : bell);
 }
 
 LocalTime TerminalPresenter::now() {
@@ -457,10 +389,7 @@ void TerminalPresenter::sleep(double seconds) {
         const int ms = msUntil(deadline);
         if (ms <= 0) break;
         pollfd wake{term::wakeFd(), POLLIN, 0};
-        if (poll(&wake, wake.fd >= 0 ? 1 : 0, ms) > 0) {
-            term::drainWake();
-            if (term::takeResize()) impl_->resize();
-        }
+        if (poll(&wake, wake.fd >= 0 ? 1 : 0, ms) > 0) impl_->onWake();
     }
 }
 

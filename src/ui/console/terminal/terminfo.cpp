@@ -5,12 +5,12 @@
 
 namespace quendal::term {
 
-std::string terminfoString(const char* capability) {
-    const char* s = tigetstr(capability);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+namespace {
+
+std::string withoutPadding(const char* s) {
     std::string out;
     for (const char* p = s; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {  // a padding delay, for tputs only
+        if (p[0] == '$' && p[1] == '<') {  // a delay, for tputs only
             while (*p && *p != '>') ++p;
             if (!*p) break;
             continue;
@@ -18,6 +18,33 @@ std::string terminfoString(const char* capability) {
         out += *p;
     }
     return out;
+}
+
+}  // namespace
+
+std::string terminfoRaw(const char* capability) {
+    const char* s = tigetstr(capability);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+std::string terminfoString(const char* capability) {
+    return withoutPadding(terminfoRaw(capability).c_str());
+}
+
+std::string terminfoFormat(const std::string& raw, int a, int b) {
+    if (raw.empty()) return {};
+    const char* s = tiparm(raw.c_str(), a, b);
+    return s ? withoutPadding(s) : std::string();
+}
+
+int terminfoNumber(const char* capability) {
+    const int n = tigetnum(capability);
+    return n < 0 ? -1 : n;
+}
+
+bool terminfoFlag(const char* capability) {
+    return tigetflag(capability) > 0;
 }
 
 }  // namespace quendal::term

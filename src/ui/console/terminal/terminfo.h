@@ -5,8 +5,14 @@
 
 namespace quendal::term {
 
-// The capability's string with any padding ($<5>) left out; empty when the
-// terminal has none.
+// The capability's string as terminfo holds it; empty when the terminal has none.
+std::string terminfoRaw(const char* capability);
+// The capability's string with any padding ($<5>) left out.
 std::string terminfoString(const char* capability);
+// A parameterised string (from terminfoRaw) with its parameters filled in,
+// padding left out.
+std::string terminfoFormat(const std::string& raw, int a, int b = 0);
+int terminfoNumber(const char* capability);  // -1 when absent
+bool terminfoFlag(const char* capability);
 
 }  // namespace quendal::term
