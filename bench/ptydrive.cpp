@@ -25,6 +25,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ struct Child {
     std::string output;  // every byte the program wrote
     Clock::time_point started, firstByte, lastByte;
     bool anyByte = false;
+    rusage usage{};  // once it has ended
 
     // Reads what arrives within timeoutMs (one poll); false on a timeout.
     bool pump(int timeoutMs) {
@@ -84,7 +86,7 @@ struct Child {
     void reap() {
         if (exited || pid < 0) return;
         int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid) exited = true, status = st;
+        if (wait4(pid, &st, WNOHANG, &usage) == pid) exited = true, status = st;
     }
 
     // Reads until nothing arrived for quietMs (or maxMs passed).
@@ -373,9 +375,11 @@ int main(int argc, char** argv) {
             const std::size_t bytesBefore = child.output.size();
             child.sleepReading(int(seconds * 1000));
             const Cpu after = cpuOf(child.pid);
+            std::string detail = " (";
+            if (after.schedSeconds > before.schedSeconds)  // some kernels keep no schedstats
+                detail += fmt("scheduler %.6f s, ", after.schedSeconds - before.schedSeconds);
             figure(arg(1) + fmt(" (CPU in %.0f s idle)", seconds),
-                   fmt("%.3f s", after.ticksSeconds - before.ticksSeconds) +
-                       fmt(" (scheduler %.6f s, ", after.schedSeconds - before.schedSeconds) +
+                   fmt("%.3f s", after.ticksSeconds - before.ticksSeconds) + detail +
                        std::to_string(child.output.size() - bytesBefore) + " B written)",
                    arg(3));
             mark = child.output.size();
@@ -394,6 +398,16 @@ int main(int argc, char** argv) {
                 else
                     usleep(10000);
                 child.reap();
+            }
+            if (child.exited) {
+                // CPU over the whole run, to the microsecond: a bound for the idle figure.
+                const auto& u = child.usage;
+                const double cpuMs = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                                     double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+                figure("whole run",
+                       fmt("%.2f ms CPU", cpuMs) +
+                           fmt(", %.2f MB peak resident", double(u.ru_maxrss) / 1024),
+                       "");
             }
             if (!child.exited)
                 figure("exit", "still running", "");
