@@ -182,7 +182,7 @@ TerminalCodes terminalCodes(bool utf8) {
 struct TerminalPresenter::Impl {
     bool started = false;
     bool ended = false;
-    SCREEN* term = nullptr;
+    SCREEN* curses = nullptr;
     bool utf8 = false;
 
     // What the terminal shows is the writer's to know; this presenter only
@@ -220,10 +220,10 @@ void TerminalPresenter::Impl::start() {
     // ncurses sets the terminal's modes, enters and leaves its full-screen
     // mode and describes it; the frame writer draws.
     use_tioctl(TRUE);  // the window size from the terminal, not from $LINES/$COLUMNS
-    term = newterm(nullptr, stdout, stdin);
+    curses = newterm(nullptr, stdout, stdin);
     const char* name = std::getenv("TERM");
-    if (term == nullptr || term::terminfoRaw("cup").empty()) {
-        if (term != nullptr) endwin();
+    if (curses == nullptr || term::terminfoRaw("cup").empty()) {
+        if (curses != nullptr) endwin();
         std::fprintf(stderr, "quendal: cannot use the terminal \"%s\"\n", name ? name : "");
         std::exit(1);
     }
@@ -253,8 +253,8 @@ void TerminalPresenter::Impl::end() {
     writeOut(writer->finish());
     endwin();
     term::setTerminalActive(false);
-    delscreen(term);
-    term = nullptr;
+    delscreen(curses);
+    curses = nullptr;
 }
 
 void TerminalPresenter::Impl::redrawAll() {
