@@ -2,7 +2,7 @@
 # in a detached tmux server of its own, in a fresh copy of the samples.
 #
 #   source lib/session.bash "$@"       # $1 the binary, $2 the samples directory
-#   start_program [TERM] [LANG]       # default tmux-256color, C.UTF-8
+#   start_program [TERM] [LANG] [COLSxROWS]   # tmux-256color, C.UTF-8, 80x25
 #   wait_text ROW COL TEXT            # until the screen shows TEXT there
 #   expect_text ROW COL TEXT
 #   expect_color ROW COL FG BG        # PC colour numbers, read with -e
@@ -44,11 +44,12 @@ fail() {
 
 pass() { echo "ok [$TEST_NAME]: $*"; }
 
-# Runs the program in the pane through a small script: it notes the terminal
+# Runs the program in the pane through a small script (its standard input is
+# the terminal, or the file PROGRAM_INPUT names): it notes the terminal
 # modes before and after, the program's pid and its exit status, then keeps
 # the pane open so the screen can still be read.
 start_program() {
-    local term=${1:-tmux-256color} lang=${2:-C.UTF-8}
+    local term=${1:-tmux-256color} lang=${2:-C.UTF-8} size=${3:-80x25}
     cat >"$E2E_DIR/tmux.conf" <<CONF
 set -g status off
 set -g default-terminal "$term"
@@ -59,7 +60,7 @@ unset LC_ALL LC_CTYPE
 export LANG=$lang
 cd "$DATA" || exit 1
 stty -g >"$E2E_DIR/stty.before"
-sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/pid" "$BIN" 2>"$E2E_DIR/stderr"
+sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/pid" "$BIN" 2>"$E2E_DIR/stderr" ${PROGRAM_INPUT:+<"$PROGRAM_INPUT"}
 status=\$?
 stty -g >"$E2E_DIR/stty.after"
 echo "EXITED:\$status"
@@ -67,7 +68,8 @@ echo \$status >"$E2E_DIR/status"
 exec sleep 3600
 RUN
     rm -f "$E2E_DIR/status" "$E2E_DIR/pid"
-    tmux -L "$SOCK" -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 "sh $E2E_DIR/run.sh"
+    tmux -L "$SOCK" -f "$E2E_DIR/tmux.conf" new-session -d -x "${size%x*}" -y "${size#*x}" \
+        "sh $E2E_DIR/run.sh"
 }
 
 program_pid() {
