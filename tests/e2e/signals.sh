@@ -1,9 +1,9 @@
 # SIGTERM, SIGHUP and SIGINT end the program cleanly, and a crash (SIGSEGV,
-# SIGABRT) gives the terminal back before the signal ends it: in every case
-# the terminal modes, the screen and the cursor are restored.
+# SIGABRT, SIGQUIT) gives the terminal back before the signal ends it: in
+# every case the terminal modes, the screen and the cursor are restored.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
-for sig in TERM HUP INT SEGV ABRT; do
+for sig in TERM HUP INT SEGV ABRT QUIT; do
     start_program
     wait_text 4 52 " Load An Old File     "
     kill -s "$sig" "$(program_pid)"

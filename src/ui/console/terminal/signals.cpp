@@ -95,7 +95,7 @@ void installHandlers() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) handle(sig, onStop, 0);
     handle(SIGWINCH, onResize, 0);
     handle(SIGCONT, onResume, 0);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
         handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
 }
 
