@@ -9,7 +9,7 @@
 #   send Down / send q                # tmux send-keys names or text
 #   wait_exit                         # prints the exit status
 #
-# Rows and columns count from 1, as in the specification.
+# Rows and columns count from 1, as on the program's screens.
 set -euo pipefail
 
 # The helpers index strings by character, which needs a UTF-8 locale.
