@@ -72,21 +72,11 @@ std::optional<std::string> ItemReader::text() {
             }
         }
         while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t')) ++pos_;
-        if (pos_ < in_.size()) {
-            if (in_[pos_] == ',')
-                ++pos_;
-            else if (in_[pos_] == cr || in_[pos_] == lf)
-                consumeLineEnd();
-        }
+        consumeSeparator();
         return value;
     }
     while (pos_ < in_.size() && !endsItem(in_[pos_])) value += in_[pos_++];
-    if (pos_ < in_.size()) {
-        if (in_[pos_] == ',')
-            ++pos_;
-        else
-            consumeLineEnd();
-    }
+    consumeSeparator();
     return value;
 }
 
@@ -97,13 +87,17 @@ std::optional<double> ItemReader::number() {
     while (pos_ < in_.size() && !endsItem(in_[pos_]) && in_[pos_] != ' ') ++pos_;
     const double value = leadingNumber(in_.substr(start, pos_ - start));
     skipBlanks();
-    if (pos_ < in_.size()) {
-        if (in_[pos_] == ',')
-            ++pos_;
-        else if (in_[pos_] == cr || in_[pos_] == lf)
-            consumeLineEnd();
-    }
+    consumeSeparator();
     return value;
+}
+
+// One comma or one line end; anything else starts the next item.
+void ItemReader::consumeSeparator() {
+    if (pos_ >= in_.size()) return;
+    if (in_[pos_] == ',')
+        ++pos_;
+    else if (in_[pos_] == cr || in_[pos_] == lf)
+        consumeLineEnd();
 }
 
 }  // namespace quendal

@@ -34,6 +34,7 @@ public:
 private:
     void skipBlanks();
     void consumeLineEnd();
+    void consumeSeparator();
     std::string_view in_;
     std::size_t pos_ = 0;
 };
