@@ -1,7 +1,5 @@
 #include "store/config_file.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "store/drives.h"
 #include "store/item_syntax.h"
@@ -33,11 +31,9 @@ ConfigError readConfig(const fs::path& file, Config& config) {
     std::error_code ec;
     const fs::path path = onDisk(file);
     if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
-    if (fs::is_directory(path, ec)) return ConfigError::unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ConfigError::unreadable;
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return ConfigError::unreadable;
+    const FileRead contents = readRegularFile(path);
+    if (contents.error != FileError::none) return ConfigError::unreadable;
+    const std::string& bytes = contents.bytes;
 
     ItemReader reader(bytes);
     ColorPair* pairs[] = {&config.colors.normal, &config.colors.frame, &config.colors.highlight,

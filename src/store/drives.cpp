@@ -184,7 +184,10 @@ FileRead Drives::read(std::string_view dosPath) const {
     if (dir.empty()) return {FileError::driveNotReady, {}};
     const fs::path file = findEntry(dir, dos.name);
     if (file.empty()) return {FileError::notFound, {}};
+    return readRegularFile(file);
+}
 
+FileRead readRegularFile(const fs::path& file) {
     // Non-blocking, so that a FIFO of that name cannot hang the program.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {errno == ENOENT ? FileError::notFound : FileError::readFailed, {}};

@@ -68,5 +68,7 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // renamed over it once complete and synced; the old file keeps its content on
 // any failure and no temporary file stays behind.
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+// The whole of a regular file; anything else (a directory, a FIFO) is not found.
+FileRead readRegularFile(const std::filesystem::path& file);
 
 }  // namespace quendal
