@@ -18,6 +18,10 @@
 //                                   send to the last of them (quiet for 30 ms)
 //   idle-cpu LABEL SECONDS [GOAL]   CPU time used while nothing is sent
 //   rss LABEL [GOAL]                peak and current resident memory
+//   bursts LABEL SECONDS [GOAL]     separate bursts of output (100 ms of quiet
+//                                   apart) and their bytes while nothing is sent
+//   timed-text LABEL KEYS TEXT [GOAL]  sends KEYS; the time until TEXT has
+//                                   appeared and the output has then gone quiet
 //   expect-exit [SECONDS]           until the program ends; its status
 // GOAL is free text printed beside the figure, e.g. "<=80B".
 #include <fcntl.h>
@@ -382,6 +386,43 @@ int main(int argc, char** argv) {
                    fmt("%.3f s", after.ticksSeconds - before.ticksSeconds) + detail +
                        std::to_string(child.output.size() - bytesBefore) + " B written)",
                    arg(3));
+            mark = child.output.size();
+        } else if (cmd == "bursts") {
+            const double seconds = std::atof(arg(2, "30").c_str());
+            const auto end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+            const std::size_t bytesBefore = child.output.size();
+            int bursts = 0;
+            auto lastSeen = Clock::now() - std::chrono::seconds(1);
+            while (child.fd >= 0 && Clock::now() < end) {
+                const std::size_t before = child.output.size();
+                child.pump(std::max(1, int(msBetween(Clock::now(), end))));
+                if (child.output.size() == before) continue;
+                if (msBetween(lastSeen, child.lastByte) >= 100) ++bursts;
+                lastSeen = child.lastByte;
+            }
+            const double bytes = double(child.output.size() - bytesBefore);
+            figure(arg(1) + fmt(" (in %.0f s)", seconds),
+                   std::to_string(bursts) + " redraws" + fmt(", %.0f B", bytes) +
+                       fmt(" (%.1f B/s)", bytes / seconds),
+                   arg(3));
+            mark = child.output.size();
+        } else if (cmd == "timed-text") {
+            const std::string text = arg(3);
+            child.waitQuiet(50);
+            const std::size_t from = child.output.size();
+            const auto sent = Clock::now();
+            child.send(keyBytes(arg(2)));
+            while (child.output.find(text, from) == std::string::npos && child.fd >= 0 &&
+                   msBetween(sent, Clock::now()) < 10000)
+                child.pump(50);
+            if (child.output.find(text, from) == std::string::npos) {
+                figure(arg(1), "\"" + text + "\" did not appear", arg(4));
+            } else {
+                child.waitQuiet(30);
+                figure(arg(1), fmt("%.2f ms", msBetween(sent, child.lastByte)) + " (" +
+                                   std::to_string(child.output.size() - from) + " B)",
+                       arg(4));
+            }
             mark = child.output.size();
         } else if (cmd == "rss") {
             const std::string hwm = procField(child.pid, "status", "VmHWM:");

@@ -17,6 +17,17 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 DRIVER=$(dirname "$BIN")/quendal_ptydrive  # built beside the program (CMakeLists.txt)
 [ -x "$DRIVER" ] || { echo "bench: $DRIVER is missing; build first (make build)" >&2; exit 2; }
 
+# A full maintenance log: 120 records of six texts and a number.
+write_big_file() {
+    {
+        printf '"HOURS",120,"BENCHMARK LOG - MAINT SHOP",7,"DATE","SITE","EQUIPMENT","WORK DONE","PARTS","TECHNICIAN","JUNE 1988"\r\n'
+        for i in $(seq 1 120); do
+            printf '"8806%02d","BLUERIDGE SITE %d","PUMP STATION %d","REPLACED SEAL AND CHECKED PRESSURE ON LINE %d","GASKET KIT %d","J. SMITH",%d.5\r\n' \
+                $((i % 28 + 1)) "$i" "$i" "$i" "$i" "$i"
+        done
+    } >"$1"
+}
+
 scripts=("$@")
 [ ${#scripts[@]} -gt 0 ] || scripts=("$HERE"/*.bench)
 idle=()
@@ -28,6 +39,7 @@ trap 'rm -rf "$WORK"' EXIT
 echo "quendal benchmark: $(uname -sr), $(nproc) cores; TERM=xterm-256color, 80 x 25"
 for script in "${scripts[@]}"; do
     rm -rf "$WORK/data" && mkdir "$WORK/data" && cp -R "$SAMPLES/." "$WORK/data/"
+    write_big_file "$WORK/data/BIG.MMM"
     echo "== $(basename "$script" .bench)"
     "$DRIVER" --dir "$WORK/data" --env TERM=xterm-256color --env LANG=C.UTF-8 --env LC_ALL= \
         "${idle[@]}" "$script" -- "$BIN" || echo "bench: the driver stopped early ($?)"
