@@ -95,6 +95,9 @@ void installHandlers() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) handle(sig, onStop, 0);
     handle(SIGWINCH, onResize, 0);
     handle(SIGCONT, onResume, 0);
+    // Past a file-size limit a write then fails, and the save reports it,
+    // instead of the program being killed with the file in memory.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
         handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
 }
