@@ -69,14 +69,4 @@ ScreenId returnToFirstMenu(App& app) {
     return ScreenId::logoAndFirstMenu;
 }
 
-ScreenId runNoMoreFiles(App& app) {
-    app.con.beep();
-    Screen& scr = app.scr();
-    scr.clear();
-    writeIn(app.con, app.colors(), app.colors().accent, 12, 1,
-            "No more files to search! Press any key to clear file and return to first menu.");
-    app.con.waitKey();
-    return returnToFirstMenu(app);
-}
-
 }  // namespace quendal

@@ -15,7 +15,5 @@ ScreenId runStartNewFile(App& app);
 ScreenId runReturnToFirstMenuQuestion(App& app);
 // Empties the store and every function's leftover state, then the first menu.
 ScreenId returnToFirstMenu(App& app);
-// The end of a walk across monthly files: the message, then returnToFirstMenu.
-ScreenId runNoMoreFiles(App& app);
 
 }  // namespace quendal

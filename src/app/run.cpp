@@ -3,6 +3,7 @@
 #include "app/header_lines.h"
 #include "app/menus.h"
 #include "records/field_names.h"
+#include "search/no_more_files.h"
 #include "store/config_file.h"
 #include "store/file_dialogs.h"
 #include "store/file_selection.h"
