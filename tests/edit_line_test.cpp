@@ -65,7 +65,10 @@ TEST_F(EditLineTest, StopColumnLimitsTheEntryWithABeep) {
         keys.resetBeeps();
         scr().clear();
         stopColumn = c.stop;
-        const auto text = enter(13, c.startCol, std::string(c.typed, 'x') + "<Enter>");
+        // Typed at a person's pace: each key past the limit comes after a pause.
+        std::string script(c.kept, 'x');
+        for (int extra = int(c.kept); extra < c.typed; ++extra) script += "x<wait 0.2>";
+        const auto text = enter(13, c.startCol, script + "<Enter>");
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, std::string(c.kept, 'X'));
         EXPECT_EQ(keys.beeps(), c.typed - int(c.kept));
@@ -73,15 +76,22 @@ TEST_F(EditLineTest, StopColumnLimitsTheEntryWithABeep) {
     }
 }
 
-TEST_F(EditLineTest, KeyAfterTheLimitIsKeptAndCursorNeverRestsOnTheStop) {
+TEST_F(EditLineTest, AKeyTypedAheadOfTheTakeBackIsDroppedWithIt) {
     stopColumn = 5;
-    EXPECT_EQ(enter(2, 1, "abcd<BS>e<Enter>"), "ABE");
-    EXPECT_EQ(keys.beeps(), 1);
-    // An entry left open at the limit: the cursor is back before the stop column.
-    EXPECT_FALSE(enter(3, 1, "abcdefg"));
+    // The Backspace and the Enter each came before the take-back: both go.
+    EXPECT_FALSE(enter(2, 1, "abcd<BS>e<Enter>"));
     EXPECT_TRUE(closed);
-    EXPECT_EQ(scr().col(), 4);
-    EXPECT_EQ(at(3, 1, 5), "ABC  ");
+    EXPECT_EQ(keys.beeps(), 2);
+    EXPECT_EQ(at(2, 1, 5), "ABC  ");
+    EXPECT_EQ(scr().col(), 4);  // the cursor never rests on the stop column
+
+    keys.resetBeeps();
+    EXPECT_EQ(enter(3, 1, "abcd<wait 0.2><BS>e<wait 0.2><Enter>"), "ABE");
+    EXPECT_EQ(keys.beeps(), 1);
+
+    // F1 still ends the entry; Tab is passed over and the key after it dropped.
+    EXPECT_EQ(enter(4, 1, "abcd<F1>"), f1Code);
+    EXPECT_EQ(enter(5, 1, "abcd<Tab>x<wait 0.2><Enter>"), "ABC");
 }
 
 TEST_F(EditLineTest, ExtendedKeyReachingTheStopIsTakenBackWhole) {
@@ -90,7 +100,7 @@ TEST_F(EditLineTest, ExtendedKeyReachingTheStopIsTakenBackWhole) {
         const char* script;
         std::string result;
     };
-    const Case cases[] = {{"ab<Home><Enter>", "AB"}, {"abc<Home><Enter>", "ABC"}};
+    const Case cases[] = {{"ab<Home><wait 0.2><Enter>", "AB"}, {"abc<Home><wait 0.2><Enter>", "ABC"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         keys.resetBeeps();
@@ -103,7 +113,7 @@ TEST_F(EditLineTest, ExtendedKeyReachingTheStopIsTakenBackWhole) {
 
 TEST_F(EditLineTest, StopColumnZeroIsTakenAndStoredAs79) {
     stopColumn = 0;
-    const auto text = enter(4, 1, std::string(80, 'q') + "<Enter>");
+    const auto text = enter(4, 1, std::string(78, 'q') + "<wait 0.2><Enter>");
     EXPECT_EQ(stopColumn, 79);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), 77u);

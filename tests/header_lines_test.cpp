@@ -112,7 +112,7 @@ TEST_F(HeaderLinesTest, EntryScreens) {
 }
 
 TEST_F(HeaderLinesTest, HeaderLinesHoldSixtyCharacters) {
-    const std::string typed(61, 'w');
+    const std::string typed = std::string(61, 'w') + "<wait 0.2>";
     EXPECT_EQ(h.run(runDateSubtitle, "y" + typed + "<Enter>y"), ScreenId::mainMenu);
     EXPECT_EQ(h.app.store.dateLine, std::string(60, 'W'));
     EXPECT_EQ(h.keys.beeps(), 1);

@@ -51,9 +51,10 @@ TEST(SaveDialogue, NewNameDepartmentListDriveAndExactBytes) {
 TEST(SaveDialogue, NameLimitIsTwelveCharacters) {
     Harness h;
     fillStore(h.app.store);
+    // "M" reaches the stop and goes; "N", typed ahead of the take-back, with it.
     h.run(runAskSaveName, "ABCDEFGHIJKLMN<Enter>");
     EXPECT_EQ(h.app.store.currentFileName, "ABCDEFGHIJKL");
-    EXPECT_EQ(h.keys.beeps(), 2);
+    EXPECT_EQ(h.keys.beeps(), 1);
 }
 
 TEST(SaveDialogue, FlagFileModeAsksForAFlagFileName) {

@@ -89,9 +89,18 @@ std::optional<std::string> editLine(Console& con, int& stopColumn) {
     Entry entry{s, s.col(), {}};
     s.showCursor(true);
     for (;;) {
-        // Checked before every read: a character that reached the stop column
-        // is shown for a moment, then taken back with a beep.
+        // A character that reached the stop column is shown for a moment, then
+        // taken back with a beep; a key typed ahead of that goes with it. Only
+        // F1 still ends the entry, and Tab is passed over, as at any read.
         if (entry.atLimit(stopColumn)) {
+            std::optional<Key> typedAhead;
+            do {
+                typedAhead = con.poll(0);
+            } while (typedAhead && typedAhead->is(keys::tab));
+            if (typedAhead && typedAhead->isExt(scan::f1)) {
+                s.showCursor(false);
+                return f1Code;
+            }
             con.beep();
             entry.takeBackAtLimit();
         }
