@@ -200,6 +200,12 @@ TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {
     EXPECT_EQ(all, (std::vector<std::string>{"8801.MMM", "8802.MMM", "A./", "NOEXT.",
                                              "QDLCOLOR.DAT", "SUB.MMM/", "X.PPP"}));
 
+    // The extension is a wildcard pattern, as in "*.M?M" or "*.M*".
+    struct Wild { const char* pattern; std::size_t count; } wild[] = {
+        {"M?M", 3}, {"M*", 3}, {"?", 2}, {"", 2}, {"MM", 0}, {"DA?", 1}, {"??", 2}};
+    for (const auto& w : wild)
+        EXPECT_EQ(drives.list("C:", w.pattern).entries.size(), w.count) << w.pattern;
+
     const DirListing none = drives.list("C:", "FFF");
     EXPECT_EQ(none.error, FileError::none);
     EXPECT_TRUE(none.entries.empty());

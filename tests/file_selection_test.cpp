@@ -179,6 +179,14 @@ TEST(DrivePrompt, LettersSpacebarAndRefusals) {
         EXPECT_EQ(h.app.store.currentDrive, c.drive) << c.keys;
         EXPECT_EQ(h.keys.beeps(), c.beeps + 1) << c.keys;  // the directory error beeps too
     }
+    for (const char* drive : {"Z", "c"}) {  // only A to D in capitals is a drive
+        Harness odd;
+        odd.app.config.defaultDrive = drive;
+        odd.journey("L<Enter><Space>");
+        EXPECT_TRUE(odd.shows(12, 69, drive, roles.accent));
+        EXPECT_EQ(odd.keys.beeps(), 1) << drive;
+        EXPECT_EQ(odd.app.store.currentDrive, "") << drive;
+    }
     Harness odd;
     odd.app.config.defaultDrive = "Z";
     odd.journey("L<Enter><Space>");

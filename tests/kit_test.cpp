@@ -51,8 +51,9 @@ TEST_F(KitTest, LogoScreenBannerLettersBarsAndTails) {
         const std::string row = scr().rowText(l.row + 4);
         EXPECT_NE(row[tailCol - 1], ' ');
         EXPECT_EQ(colorAt(l.row + 4, tailCol), roles.normal);
+        // It ends before column 50, where the menus stand over the logo screen.
         const std::size_t last = row.find_last_not_of(' ', 77);
-        EXPECT_LE(int(last) + 1, 78);
+        EXPECT_LT(int(last) + 1, 50);
         EXPECT_EQ(colorAt(l.row + 4, 78), roles.frame);
     }
 }

@@ -59,6 +59,22 @@ bool splitShortName(std::string_view name, std::string_view& base, std::string_v
     return !base.empty() && base.size() <= 8 && ext.size() <= 3;
 }
 
+// A DOS wildcard on one part of a name: "?" stands for any character or for
+// none at the end, "*" for the rest.
+bool matchesWildcard(std::string_view part, std::string_view pattern) {
+    std::size_t i = 0;
+    for (char p : pattern) {
+        if (p == '*') return true;
+        if (p == '?') {
+            if (i < part.size()) ++i;
+            continue;
+        }
+        if (i >= part.size() || asciiUpper(part[i]) != asciiUpper(p)) return false;
+        ++i;
+    }
+    return i == part.size();
+}
+
 FileError splitDosPath(std::string_view dosPath, DosName& out) {
     std::string_view rest = trimBlanks(dosPath);
     char drive = 'C';
@@ -236,7 +252,7 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
         const std::string name = it->path().filename().string();
         std::string_view base, ext;
         if (name.front() == '.' || !splitShortName(name, base, ext)) continue;
-        if (extension != "*" && !sameIgnoringCase(ext, extension)) continue;
+        if (!matchesWildcard(ext, extension)) continue;
         std::error_code typeError;
         const fs::file_status status = it->status(typeError);
         if (typeError || (!fs::is_directory(status) && !fs::is_regular_file(status))) continue;

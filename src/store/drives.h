@@ -41,8 +41,8 @@ public:
     // unless the whole new one is on disk. An existing file keeps its name's
     // case on disk; a new one is named in upper case.
     FileError writeAtomic(std::string_view dosPath, std::string_view bytes) const;
-    // Entries of a drive ("A:".."D:") whose extension matches (case-insensitive;
-    // "*" matches any). Names that do not fit 8.3 and names starting with a
+    // Entries of a drive ("A:".."D:") whose extension matches, as the pattern
+    // "*." and the extension would ("?" and "*" are wildcards; case ignored). Names that do not fit 8.3 and names starting with a
     // point are left out.
     DirListing list(std::string_view drive, std::string_view extension) const;
     FileError remove(std::string_view dosPath) const;

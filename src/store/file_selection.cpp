@@ -115,7 +115,7 @@ bool selectDepartment(App& app) {
 bool askDrive(App& app, bool afterNewName) {
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
-    const std::string defaultDrive = upperCase(app.config.defaultDrive);
+    const std::string& defaultDrive = app.config.defaultDrive;
     scr.clear();
     scr.printAt(12, 10, "Press A, B, C, D for drive or [SPACEBAR] for Default Drive ");
     scr.setColor(roles.accent);

@@ -85,8 +85,8 @@ void drawLogoScreen(Console& con, const ColorRoles& roles) {
 
     s.setColor(roles.normal);
     s.printAt(7, 17, "uick record keeping");
-    s.printAt(15, 23, "ue dates flagged month by month");
-    s.printAt(23, 29, "ogs of work by date and site");
+    s.printAt(15, 23, "ue dates flagged by month");
+    s.printAt(23, 29, "ogs of work by site");
 }
 
 void drawPromptBox(Console& con, const ColorRoles& roles) {

@@ -53,10 +53,11 @@ std::string magnitudeText(double magnitude) {
         } else {
             fraction = d.digits;
         }
-        return fraction.empty() ? whole : whole + "." + fraction;
+        if (!fraction.empty()) whole.append(".").append(fraction);
+        return whole;
     }
     std::string out(1, d.digits[0]);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) out.append(".").append(d.digits, 1);
     out += e < 0 ? "E-" : "E+";
     return out + threeDigits(std::abs(e));
 }
