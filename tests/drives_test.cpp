@@ -165,11 +165,13 @@ TEST_F(DrivesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 TEST_F(DrivesTest, AWriteProtectedDriveRefusesTheSave) {
     fs::create_directory(data / "A");
     writeFile(data / "A" / "8801.MMM", "old");
-    fs::permissions(data / "A", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((data / "A").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user writes to read-only directories";
-    EXPECT_EQ(drives.writeAtomic("A:8801.MMM", "new"), FileError::writeFailed);
-    EXPECT_EQ(drives.writeAtomic("A:8802.MMM", "new"), FileError::writeFailed);
+    fs::permissions(data / "A", fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(test::asUnprivilegedUser([&] {
+        return drives.writeAtomic("A:8801.MMM", "new") == FileError::writeFailed &&
+               drives.writeAtomic("A:8802.MMM", "new") == FileError::writeFailed;
+    }));
     EXPECT_EQ(readFile(data / "A" / "8801.MMM"), "old");
     EXPECT_EQ(namesIn(data / "A"), std::vector<std::string>{"8801.MMM"});
 }

@@ -2,7 +2,11 @@
 // A whole program on the headless presenter, in a fresh data directory.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,6 +25,8 @@ public:
         path_ = std::filesystem::temp_directory_path() /
                 ("quendal-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
+        // Open to every user, for the tests that run a step as another one.
+        std::filesystem::permissions(path_, std::filesystem::perms(0755));
     }
     ~TempDir() {
         std::error_code ec;
@@ -41,6 +47,20 @@ inline void writeFile(const std::filesystem::path& p, const std::string& bytes) 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs fn as a user whom permissions bind: as root, in a child process that
+// has become "nobody". True when fn returned true.
+inline bool asUnprivilegedUser(const std::function<bool()>& fn) {
+    if (geteuid() != 0) return fn();
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A scheme whose roles differ from each other, so a cell shows which painted it.

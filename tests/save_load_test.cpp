@@ -110,13 +110,12 @@ TEST(SaveFailure, ReadOnlyDirectoryKeepsTheOldFileAndTheStore) {
     std::filesystem::create_directory(drive);
     writeFile(drive / "8806.PPP", "old contents");
     chmod(drive.c_str(), 0555);
-    if (access(drive.c_str(), W_OK) == 0) {
-        chmod(drive.c_str(), 0755);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
-    EXPECT_EQ(h.run(runAskSaveName, "ya"), std::nullopt);
+    EXPECT_TRUE(asUnprivilegedUser([&] {
+        return h.run(runAskSaveName, "ya") == std::nullopt &&
+               h.at(12, 12, 57) == "** ERROR ** Check disk drive or printer. [ENTER] for menu" &&
+               h.keys.beeps() == 1 && h.app.store.recordCount == 2;
+    }));
     chmod(drive.c_str(), 0755);
-    EXPECT_EQ(h.at(12, 12, 57), "** ERROR ** Check disk drive or printer. [ENTER] for menu");
     EXPECT_EQ(readFile(drive / "8806.PPP"), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive), {}), 1);
 }
