@@ -87,7 +87,7 @@ FileError splitDosPath(std::string_view dosPath, DosName& out) {
     std::string_view base, ext;
     if (!splitShortName(rest, base, ext)) return FileError::invalidName;
     out.drive = drive;
-    // "8806." is the name 8806, as on the original system.
+    // "8806." is the name 8806, as DOS takes it.
     out.name = asciiUpper(ext.empty() ? base : rest);
     return FileError::none;
 }

@@ -1,5 +1,5 @@
 # A sample file loaded through the menus: the main menu's status panel with its
-# clock running, then a save under a new name that matches the original byte
+# clock running, then a save under a new name that matches the loaded file byte
 # for byte, and a quit without saving.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
