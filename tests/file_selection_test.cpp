@@ -12,6 +12,12 @@ const std::string twoRecords =
     "\"8806\",\"BLUERIDGE\",\"PUMP\",\"\",\"\",\"\",1.5\r\n"
     "\"8806\",\"OAK HILL\",\"VALVE\",\"\",\"\",\"\",2\r\n";
 
+// One record in memory whose text field holds "OLD".
+void holdOldRecord(Harness& h, int field) {
+    h.app.store.recordCount = 1;
+    h.app.store.record(1).text[field] = "OLD";
+}
+
 TEST(LoadOldFile, DepartmentDriveListingAndNameReachTheMainMenu) {
     Harness h;
     h.putFile("8806.MMM", twoRecords);
@@ -106,16 +112,14 @@ TEST(LoadOldFile, BinaryFileTakesTheLoadErrorPath) {
 TEST(LoadOldFile, DiscardQuestionWithDataInMemory) {
     Harness h;
     h.putFile("8806.MMM", twoRecords);
-    h.app.store.recordCount = 1;
-    h.app.store.record(1).text[5] = "OLD";
+    holdOldRecord(h, 5);
     h.journey("L");
     EXPECT_TRUE(h.shows(12, 7, "A data file is currently in memory. Ok to clear old file ? (Y/N)",
                         roles.accent));
     EXPECT_EQ(h.keys.beeps(), 1);
 
     Harness refuse;
-    refuse.app.store.recordCount = 1;
-    refuse.app.store.record(1).text[5] = "OLD";
+    holdOldRecord(refuse, 5);
     refuse.journey("Lx<Esc>");
     EXPECT_EQ(refuse.keys.beeps(), 2);
     EXPECT_EQ(refuse.app.store.record(1).text[5], "OLD");
@@ -123,8 +127,7 @@ TEST(LoadOldFile, DiscardQuestionWithDataInMemory) {
 
     Harness accept;
     accept.putFile("8806.MMM", twoRecords);
-    accept.app.store.recordCount = 1;
-    accept.app.store.record(1).text[5] = "OLD";
+    holdOldRecord(accept, 5);
     accept.journey("Ly<Enter>C8806.MMM<Enter>");
     EXPECT_EQ(accept.app.store.record(1).text[5], "");
     EXPECT_EQ(accept.app.store.recordCount, 2);
@@ -209,8 +212,7 @@ TEST(BlankTemplate, LoadsTheDepartmentTemplate) {
 TEST(FlagSearch, LoadsTheFirstFlagFileWithoutAskingToDiscard) {
     Harness h;
     h.putFile("1001.FFF", twoRecords);
-    h.app.store.recordCount = 1;
-    h.app.store.record(1).text[0] = "OLD";
+    holdOldRecord(h, 0);
     h.journey("m22<Enter>C");
     EXPECT_EQ(h.app.store.currentFileName, "1001.FFF");
     EXPECT_TRUE(h.app.store.flagFileMode);

@@ -32,23 +32,14 @@ constexpr int firstRow = 4;
 constexpr int itemColumn = 52;
 
 void drawMenuBox(App& app) {
-    Screen& scr = app.scr();
-    scr.setColor(app.colors().frame);
-    scr.printAt(3, 50, glyph::sTopLeft + std::string(24, glyph::sHoriz) + glyph::sTopRight);
-    for (int row = 4; row <= 10; ++row) {
-        scr.printAt(row, 50, std::string(1, glyph::sVert));
-        scr.printAt(row, 75, std::string(1, glyph::sVert));
-    }
-    scr.printAt(11, 50, glyph::sBottomLeft + std::string(24, glyph::sHoriz) + glyph::sBottomRight);
+    app.scr().setColor(app.colors().frame);
+    drawSingleBox(app.scr(), 3, 50, 11, 75);
 }
 
 // The screen goes dark until the spacebar brings the menu back.
 ScreenId idleBlank(App& app) {
-    Screen& scr = app.scr();
-    scr.clear();
-    scr.setColor(whiteOnBlack);
-    scr.clear();
-    scr.printAt(1, 1, "Press spacebar for menu");
+    clearScreenIn(app.con, whiteOnBlack);
+    app.scr().printAt(1, 1, "Press spacebar for menu");
     for (;;) {
         if (app.con.waitKey().is(keys::space)) return ScreenId::logoAndFirstMenu;
         app.con.beep();

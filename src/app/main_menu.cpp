@@ -118,15 +118,12 @@ void writeClock(App& app, int row, int col) {
 
 // Black but for a clock, until the spacebar.
 ScreenId idleBlank(App& app) {
-    Screen& scr = app.scr();
-    scr.clear();
-    scr.setColor(whiteOnBlack);
-    scr.clear();
+    clearScreenIn(app.con, whiteOnBlack);
     for (;;) {
         writeClock(app, 1, 70);
         const auto key = app.con.poll(app.con.msToNextSecond());
         if (key && key->is(keys::space)) {
-            scr.setColor(app.colors().normal);
+            app.scr().setColor(app.colors().normal);
             return ScreenId::mainMenu;
         }
     }

@@ -17,6 +17,19 @@ std::optional<std::string> enterFileName(App& app, int startColumn) {
     return editLine(app.con, app.stopColumn);
 }
 
+// A failure message in the prompt box with its prompt right after it, then a
+// line ended by Enter. The bare file name is the working path again.
+void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt) {
+    Screen& scr = app.scr();
+    scr.clear();
+    app.store.workingPath = app.store.currentFileName;
+    drawPromptBox(app.con, app.colors());
+    app.con.beep();
+    scr.printAt(12, col, message);
+    scr.print(prompt);
+    waitForEnter(app.con);
+}
+
 bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
     for (int i = 1; i <= 5; ++i)
         if (!store.record(i).text[0].empty()) return true;
@@ -26,14 +39,7 @@ bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
 }  // namespace
 
 void showDiskOrPrinterError(App& app) {
-    Screen& scr = app.scr();
-    scr.clear();
-    app.store.workingPath = app.store.currentFileName;
-    drawPromptBox(app.con, app.colors());
-    app.con.beep();
-    scr.printAt(12, 12, "** ERROR ** Check disk drive or printer. ");
-    scr.print("[ENTER] for menu");
-    waitForEnter(app.con);
+    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", "[ENTER] for menu");
 }
 
 ScreenId showLoading(App& app) {
@@ -62,14 +68,7 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
-    Screen& scr = app.scr();
-    scr.clear();
-    store.workingPath = store.currentFileName;
-    app.con.beep();
-    drawPromptBox(app.con, app.colors());
-    scr.printAt(12, 15, "** ERROR ** Disk or other type..");
-    scr.print("[ENTER] to continue");
-    waitForEnter(app.con);
+    showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
     store.workingPath.clear();

@@ -83,12 +83,7 @@ bool selectDepartment(App& app) {
     scr.setColor(roles.normal);
     blankArea(scr, 3, 16, 50, 27);
     scr.setColor(roles.frame);
-    scr.printAt(3, 50, glyph::sTopLeft + std::string(22, glyph::sHoriz) + glyph::sTopRight);
-    for (int row = 4; row <= 23; ++row) {
-        scr.printAt(row, 50, std::string(1, glyph::sVert));
-        scr.printAt(row, 73, std::string(1, glyph::sVert));
-    }
-    scr.printAt(24, 50, glyph::sBottomLeft + std::string(22, glyph::sHoriz) + glyph::sBottomRight);
+    drawSingleBox(scr, 3, 50, 24, 73);
 
     std::vector<std::string> names;
     for (const Department& d : app.config.departments) names.push_back(d.name);

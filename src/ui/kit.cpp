@@ -109,6 +109,23 @@ void drawEntryRuler(Console& con) {
     if (s.col() != 1) s.newline();
 }
 
+void drawSingleBox(Screen& s, int top, int left, int bottom, int right) {
+    const std::string across(right - left - 1, glyph::sHoriz);
+    s.printAt(top, left, glyph::sTopLeft + across + glyph::sTopRight);
+    for (int row = top + 1; row < bottom; ++row) {
+        s.printAt(row, left, std::string(1, glyph::sVert));
+        s.printAt(row, right, std::string(1, glyph::sVert));
+    }
+    s.printAt(bottom, left, glyph::sBottomLeft + across + glyph::sBottomRight);
+}
+
+void clearScreenIn(Console& con, ColorPair pair) {
+    Screen& s = con.screen();
+    s.clear();
+    s.setColor(pair);
+    s.clear();
+}
+
 void clearRow(Console& con, int row) {
     con.screen().printAt(row, 1, std::string(79, ' '));
 }
@@ -187,11 +204,8 @@ void waitForEnter(Console& con) {
 }
 
 void endProgram(Console& con, ColorPair pair) {
-    Screen& s = con.screen();
-    s.clear();
-    s.setColor(pair);
-    s.clear();
-    s.showCursor(false);
+    clearScreenIn(con, pair);
+    con.screen().showCursor(false);
     con.sleep(0);
 }
 

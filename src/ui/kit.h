@@ -51,6 +51,12 @@ void drawSmallPromptBox(Console& con, const ColorRoles& roles);  // rows 11-13, 
 // Code 218, 67 x 196, 191 at the cursor in the colours in force, then column 1
 // of the next row.
 void drawEntryRuler(Console& con);
+// A single-line box in the colours in force, corners at (top, left) and
+// (bottom, right).
+void drawSingleBox(Screen& s, int top, int left, int bottom, int right);
+// Clears in the colours in force, then again in the pair, which stays in force.
+void clearScreenIn(Console& con, ColorPair pair);
+
 // Writes 79 blanks from column 1 of the row in the colours in force.
 void clearRow(Console& con, int row);
 
