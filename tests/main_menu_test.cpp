@@ -101,9 +101,8 @@ TEST(MainMenu, RecordCountChecksOfScanAndSort) {
         Harness h;
         h.app.store.recordCount = c.records;
         const auto next = h.run(runMainMenu, c.keys);
-        // A refusal beeps and shows the menu afresh; the screens behind these
-        // keys are not there yet, so an accepted key beeps and the menu waits.
-        EXPECT_EQ(h.keys.beeps(), 1) << c.keys;
+        // A refusal beeps and shows the menu afresh.
+        EXPECT_EQ(h.keys.beeps(), c.refused ? 1 : 0) << c.keys;
         EXPECT_EQ(next == ScreenId::mainMenu, c.refused) << c.keys;
     }
 }

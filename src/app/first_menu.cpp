@@ -1,6 +1,5 @@
 // The start screen's menu box over the logo screen.
 #include <array>
-#include <optional>
 
 #include "app/menus.h"
 #include "store/file_selection.h"
@@ -15,7 +14,7 @@ namespace {
 struct FirstMenuItem {
     const char* text;
     char hotKey;
-    std::optional<ScreenId> action;  // none yet: the key beeps
+    ScreenId action;
 };
 
 const std::array<FirstMenuItem, 7> firstMenuItems = {{
@@ -23,7 +22,7 @@ const std::array<FirstMenuItem, 7> firstMenuItems = {{
     {" Create A New File    ", 'C', ScreenId::createNewFile},
     {" Program menu         ", 'P', ScreenId::mainMenu},
     {" Quit Return To DOS   ", 'Q', ScreenId::quitFromFirstMenu},
-    {" Documentation Pages  ", 'D', std::nullopt},
+    {" Documentation Pages  ", 'D', ScreenId::documentationFromFirstMenu},
     {" Blank Template-Load  ", 'B', ScreenId::blankTemplate},
     {" Maint. Flag Search   ", 'M', ScreenId::flagSearch},
 }};
@@ -57,21 +56,11 @@ ScreenId runFirstMenu(App& app, bool drawLogoFirst) {
     menu.draw(app.con, app.colors());
     for (;;) {
         const auto result = menu.run(app.con, app.colors());
-        std::optional<ScreenId> action;
-        bool known = false;
         if (result.event == HighlightMenu::Event::idle) return idleBlank(app);
-        if (result.event == HighlightMenu::Event::enter) {
-            action = firstMenuItems[result.row - firstRow].action;
-            known = true;
-        } else {
-            for (const auto& item : firstMenuItems)
-                if (result.key.letter(item.hotKey)) {
-                    action = item.action;
-                    known = true;
-                }
-        }
-        if (action) return *action;
-        if (known) app.con.beep();  // a function still to come
+        if (result.event == HighlightMenu::Event::enter)
+            return firstMenuItems[result.row - firstRow].action;
+        for (const auto& item : firstMenuItems)
+            if (result.key.letter(item.hotKey)) return item.action;
     }
 }
 

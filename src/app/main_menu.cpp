@@ -18,7 +18,7 @@ constexpr int firstRow = 2;
 constexpr int itemColumn = 5;
 
 // What a row or key leads to. `needs` records: fewer beep and show the menu
-// afresh. No screen yet: the key beeps and the menu waits on.
+// afresh.
 struct MainMenuItem {
     const char* text;
     std::optional<ScreenId> action;
@@ -26,29 +26,31 @@ struct MainMenuItem {
 };
 
 const std::array<MainMenuItem, 18> mainMenuItems = {{
-    {" Add New Record        ", std::nullopt},
+    {" Add New Record        ", ScreenId::addNewRecord},
     {" Date / Subtitle       ", ScreenId::dateSubtitle},
-    {" Disk Directory        ", std::nullopt},
-    {" Edit Record           ", std::nullopt},
+    {" Disk Directory        ", ScreenId::diskDirectory},
+    {" Edit Record           ", ScreenId::editRecord},
     {" Field Names           ", ScreenId::fieldNames},
-    {" Numeric Totals        ", std::nullopt},
-    {" Set Up Program        ", std::nullopt},
+    {" Numeric Totals        ", ScreenId::numericTotals},
+    {" Set Up Program        ", ScreenId::setupMenu},
     {" Paper Feed 1 Page     ", std::nullopt},  // handled in the loop
-    {" Print Current File    ", std::nullopt},
+    {" Print Current File    ", ScreenId::printCurrentFile},
     {" Quit Return to DOS    ", ScreenId::quitFromMainMenu},
     {" Start New File/Clear  ", ScreenId::startNewFile},
     {" Save New file         ", ScreenId::askSaveName},
-    {" Scan File             ", std::nullopt, 1},
-    {" Search For Record     ", std::nullopt},
-    {" Sort File             ", std::nullopt, 2},
+    {" Scan File             ", ScreenId::scanFile, 1},
+    {" Search For Record     ", ScreenId::searchMenu},
+    {" Sort File             ", ScreenId::sortFile, 2},
     {" Title                 ", ScreenId::titleLine},
-    {" Print All Maint.Flags ", std::nullopt},
+    {" Print All Maint.Flags ", ScreenId::printAllFlags},
     {" Return To First Menu  ", ScreenId::returnToFirstMenu},
 }};
 
 constexpr int paperFeedRow = 9;
 constexpr int quitRow = 11;
+constexpr int setupRow = 8;
 constexpr int scanRow = 14;
+constexpr int searchRow = 15;
 constexpr int sortRow = 16;
 
 void resetWorkingState(App& app) {
@@ -183,9 +185,12 @@ ScreenId runMainMenu(App& app) {
             } else if (k.letter('U')) {
                 convertToUpperCase(app.store);
                 return ScreenId::mainMenu;
-            } else if (k.isExt(scan::f1) || k.isExt(scan::f2) || k.letter('P')) {
-                app.con.beep();  // documentation, search and setup are still to come
-                continue;
+            } else if (k.isExt(scan::f1)) {
+                return ScreenId::documentationFromMainMenu;
+            } else if (k.isExt(scan::f2)) {
+                row = searchRow;
+            } else if (k.letter('P')) {
+                row = setupRow;
             } else {
                 continue;  // every other key is ignored
             }
@@ -200,12 +205,9 @@ ScreenId runMainMenu(App& app) {
             app.con.beep();
             return ScreenId::mainMenu;
         }
-        if (item.action) {
-            if (*item.action == ScreenId::dateSubtitle || *item.action == ScreenId::fieldNames)
-                app.newFileSequence = false;
-            return *item.action;
-        }
-        app.con.beep();
+        if (item.action == ScreenId::dateSubtitle || item.action == ScreenId::fieldNames)
+            app.newFileSequence = false;
+        return *item.action;
     }
 }
 

@@ -2,8 +2,18 @@
 
 #include "app/header_lines.h"
 #include "app/menus.h"
+#include "disk/disk_directory.h"
+#include "help/documentation.h"
+#include "print/print_records.h"
+#include "records/add_records.h"
 #include "records/field_names.h"
+#include "records/scan_edit.h"
+#include "search/due_report.h"
 #include "search/no_more_files.h"
+#include "search/numeric_totals.h"
+#include "search/search_menu.h"
+#include "search/sort_file.h"
+#include "setup/setup_menu.h"
 #include "store/config_file.h"
 #include "store/file_dialogs.h"
 #include "store/file_selection.h"
@@ -45,6 +55,22 @@ ScreenId runScreen(App& app, ScreenId id) {
         case ScreenId::fieldNames: return runFieldNames(app);
         case ScreenId::titleLine: return runTitleLine(app);
         case ScreenId::noMoreFiles: return runNoMoreFiles(app);
+
+        case ScreenId::scanFile: return runScanFile(app);
+        case ScreenId::editRecord: return runEditRecord(app);
+        case ScreenId::addNewRecord: return runAddNewRecord(app);
+        case ScreenId::printCurrentFile: return runPrintCurrentFile(app);
+
+        case ScreenId::searchMenu: return runSearchMenu(app);
+        case ScreenId::numericTotals: return runNumericTotals(app);
+        case ScreenId::sortFile: return runSortFile(app);
+        case ScreenId::printAllFlags: return runPrintAllFlags(app);
+
+        case ScreenId::setupMenu: return runSetupMenu(app);
+        case ScreenId::diskDirectory: return runDiskDirectory(app);
+        case ScreenId::documentationFromFirstMenu: return runDocumentation(app, true);
+        case ScreenId::documentationFromMainMenu: return runDocumentation(app, false);
+
         case ScreenId::exitProgram: break;
     }
     return ScreenId::exitProgram;

@@ -21,6 +21,25 @@ enum class ScreenId {
     fieldNames,
     titleLine,
     noMoreFiles,  // the end of a walk or of the flag search's first load
+
+    // Records and printing.
+    scanFile,  // the scan/edit screen from record 1
+    editRecord,
+    addNewRecord,
+    printCurrentFile,
+
+    // Search, totals, sort and the maintenance-due report.
+    searchMenu,
+    numericTotals,
+    sortFile,
+    printAllFlags,
+
+    // Setup, disk housekeeping and the documentation.
+    setupMenu,
+    diskDirectory,
+    documentationFromFirstMenu,
+    documentationFromMainMenu,
+
     exitProgram,
 };
 

@@ -1,0 +1,11 @@
+#include "records/add_records.h"
+
+namespace quendal {
+
+// Not built yet: the key beeps and the main menu comes back.
+ScreenId runAddNewRecord(App& app) {
+    app.con.beep();
+    return ScreenId::mainMenu;
+}
+
+}  // namespace quendal
