@@ -45,6 +45,7 @@ struct App {
     bool quitAfterSave = false;
     bool newFileSequence = false;
     bool flagSearchPending = false;
+    int currentRecord = 1;  // the record the record screen shows
     SearchState search;
     FlagReportState flagReport;
     double fileTotal = 0;

@@ -8,4 +8,6 @@ ScreenId runPrintCurrentFile(App& app) {
     return ScreenId::mainMenu;
 }
 
+bool printRecordSheet(App&) { return true; }
+
 }  // namespace quendal

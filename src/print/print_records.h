@@ -7,4 +7,9 @@ namespace quendal {
 
 ScreenId runPrintCurrentFile(App& app);
 
+// The record sheet of app.currentRecord, on a page of its own. Returns to the
+// caller, which writes its command lines again; printer trouble has been
+// reported by then and gives false.
+bool printRecordSheet(App& app);
+
 }  // namespace quendal
