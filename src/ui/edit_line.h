@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ui/console/console.h"
+#include "ui/upper_case.h"
 
 namespace quendal {
 
@@ -17,9 +18,5 @@ inline const std::string f1Code("\0;", 2);
 // hidden), f1Code on F1, or nullopt on Esc: the caller then goes to its own Esc
 // destination and the old value stays.
 std::optional<std::string> editLine(Console& con, int& stopColumn);
-
-// a-z and the seven accented CP437 letters to capitals.
-std::string upperCase(std::string_view text);
-unsigned char upperCaseChar(unsigned char c);
 
 }  // namespace quendal

@@ -1,0 +1,186 @@
+// qdl import: a data file built from a CSV of six texts and a number, with a
+// header row of the seven field names.
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "qdl/csv.h"
+#include "qdl/load.h"
+#include "qdl/qdl.h"
+#include "qdl/text.h"
+#include "store/data_file.h"
+#include "store/drives.h"
+#include "ui/upper_case.h"
+#include "ui/number_format.h"
+
+namespace quendal::qdl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the program's entries allow.
+constexpr std::size_t maxTextLength = 69;
+constexpr std::size_t maxTitleLength = 60;
+
+constexpr int columns = fieldNameCount;  // six texts and the number
+
+// A number as the numeric entry takes one, but whole: blanks around it
+// allowed, nothing else; an empty column is 0.
+bool numberColumn(std::string_view text, double& value) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (at(i) >= '0' && at(i) <= '9') ++i;
+        return i - from;
+    };
+    if (at(i) == '+' || at(i) == '-') ++i;
+    std::size_t mantissa = digits();
+    if (at(i) == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (at(i) == 'E' || at(i) == 'e') {
+        ++i;
+        if (at(i) == '+' || at(i) == '-') ++i;
+        if (digits() == 0) return false;
+    }
+    if (i != text.size()) return false;
+    value = leadingNumber(text);
+    return std::isfinite(value);
+}
+
+struct Refusal {
+    std::string message;
+};
+
+// One text of the CSV as the program would hold it: CP437, upper case, one
+// line, at most `limit` characters.
+std::string programText(const std::string& utf8, std::size_t limit, const std::string& where) {
+    std::string cp437, problem;
+    if (!utf8ToCp437(utf8, cp437, problem)) throw Refusal{where + ": " + problem};
+    if (cp437.find_first_of("\r\n") != std::string::npos)
+        throw Refusal{where + ": a line break; a text is one line"};
+    if (cp437.size() > limit)
+        throw Refusal{where + ": " + std::to_string(cp437.size()) + " characters, at most " +
+                      std::to_string(limit)};
+    return upperCase(cp437);
+}
+
+std::string at(const CsvRow& row, std::size_t column) {
+    return "line " + std::to_string(row.line) + ", column " + std::to_string(column + 1);
+}
+
+// The export's own form: "file" and "record" before the seven columns.
+bool exportForm(const CsvRow& header) {
+    return header.fields.size() == columns + 2 && header.fields[0] == "file" &&
+           header.fields[1] == "record";
+}
+
+void buildStore(const std::vector<CsvRow>& rows, const Options& o, RecordStore& store) {
+    if (rows.empty()) throw Refusal{"no header row of field names"};
+    const std::size_t skip = exportForm(rows[0]) ? 2 : 0;
+    for (const CsvRow& row : rows)
+        if (row.fields.size() != columns + skip)
+            throw Refusal{"line " + std::to_string(row.line) + ": " +
+                          std::to_string(row.fields.size()) + " columns, " +
+                          std::to_string(columns + skip) + " expected"};
+    const std::size_t records = rows.size() - 1;
+    if (records > std::size_t(maxRecords))
+        throw Refusal{std::to_string(records) + " records, at most " +
+                      std::to_string(maxRecords) + " in a data file"};
+
+    const CsvRow& header = rows[0];
+    for (int f = 0; f < columns; ++f) {
+        const std::size_t c = skip + std::size_t(f);
+        store.fieldNames[std::size_t(f)] = programText(header.fields[c], maxTextLength, at(header, c));
+    }
+    store.dataTitle = programText(o.title, maxTitleLength, "--title");
+    store.dateLine = programText(o.dateLine, maxTitleLength, "--date-line");
+    store.fieldCount = fieldNameCount;
+    store.recordCount = int(records);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const CsvRow& row = rows[i];
+        Record& r = store.record(int(i));
+        for (std::size_t f = 0; f < std::size_t(textFields); ++f)
+            r.text[f] = programText(row.fields[skip + f], maxTextLength, at(row, skip + f));
+        const std::size_t c = skip + textFields;
+        if (!numberColumn(row.fields[c], r.number))
+            throw Refusal{at(row, c) + ": '" + row.fields[c] + "' is not a number"};
+    }
+}
+
+}  // namespace
+
+int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& err) {
+    if (o.format != "csv") {
+        err << "qdl: import: unknown format '" << o.format << "' (import reads csv)\n";
+        return usageStatus;
+    }
+    if (o.operands.size() != 2) {
+        err << "qdl: import: give the CSV file and the data file to write\n";
+        return usageStatus;
+    }
+    const std::string& input = o.operands[0];
+    const fs::path output = o.operands[1];
+
+    // quendal finds only DOS names; any other would be written in vain.
+    DosName dos;
+    if (!parseDosPath(output.filename().string(), dos)) {
+        err << "qdl: " << output.string()
+            << ": not a DOS name (up to 8 characters, a point, up to 3), which quendal could "
+               "not load\n";
+        return 1;
+    }
+    const fs::path dir = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    // The program looks names up without regard to case: 8801.ppp is 8801.PPP.
+    const fs::path existing = findEntry(dir, output.filename().string());
+    if (!existing.empty() && !o.force) {
+        err << "qdl: " << existing.string() << ": exists; give --force to replace it\n";
+        return 1;
+    }
+
+    std::string text;
+    if (input == "-") {
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } else {
+        std::string problem;
+        const FileRead read = readInputFile(input, problem);
+        if (read.error != FileError::none) {
+            err << "qdl: " << input << ": " << problem << "\n";
+            return 1;
+        }
+        text = read.bytes;
+    }
+
+    std::vector<CsvRow> rows;
+    std::string problem;
+    if (!readCsv(text, rows, problem)) {
+        err << "qdl: " << input << ": " << problem << "\n";
+        return 1;
+    }
+    auto store = std::make_unique<RecordStore>();
+    try {
+        buildStore(rows, o, *store);
+    } catch (const Refusal& refusal) {
+        err << "qdl: " << input << ": " << refusal.message << "\n";
+        return 1;
+    }
+
+    const fs::path target = existing.empty() ? output : existing;
+    if (writeFileAtomic(target, dataFileBytes(*store)) != FileError::none) {
+        err << "qdl: " << target.string() << ": cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace quendal::qdl

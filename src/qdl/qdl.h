@@ -1,0 +1,27 @@
+#pragma once
+// qdl, the command-line companion: each subcommand reads its operands and
+// options, writes its results on `out` and its complaints on `err`, as
+// "qdl: FILE: message", and gives the exit status.
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qdl/args.h"
+
+namespace quendal::qdl {
+
+// Usage mistakes end with status 2 everywhere.
+inline constexpr int usageStatus = 2;
+
+int runExport(const Options& options, std::ostream& out, std::ostream& err);
+int runDue(const Options& options, std::ostream& out, std::ostream& err);
+int runCheck(const Options& options, std::ostream& out, std::ostream& err);
+// `in` serves an input named "-".
+int runImport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The whole program: the arguments after its name.
+int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err);
+
+}  // namespace quendal::qdl

@@ -1,0 +1,171 @@
+#include "qdl/text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ui/console/cp437.h"
+#include "ui/number_format.h"
+
+namespace quendal::qdl {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+std::string codePoint(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+    return buf;
+}
+
+// The next character of a UTF-8 text, or false for a malformed sequence
+// (stray continuation byte, overlong form, surrogate, cut short).
+bool nextChar(std::string_view s, std::size_t& i, char32_t& c) {
+    const auto b = std::uint8_t(s[i]);
+    std::size_t len = 0;
+    if (b < 0x80) {
+        c = b;
+        ++i;
+        return true;
+    }
+    if (b >= 0xc2 && b < 0xe0)
+        len = 2, c = b & 0x1f;
+    else if (b >= 0xe0 && b < 0xf0)
+        len = 3, c = b & 0x0f;
+    else if (b >= 0xf0 && b < 0xf5)
+        len = 4, c = b & 0x07;
+    else
+        return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto cb = std::uint8_t(s[i + k]);
+        if ((cb & 0xc0) != 0x80) return false;
+        c = (c << 6) | (cb & 0x3f);
+    }
+    if ((len == 3 && c < 0x800) || (len == 4 && c < 0x10000) || (c >= 0xd800 && c <= 0xdfff) ||
+        c > 0x10ffff)
+        return false;
+    i += len;
+    return true;
+}
+
+}  // namespace
+
+std::string cp437ToUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char ch : cp437) {
+        const auto code = std::uint8_t(ch);
+        if (code < 0x80)
+            out += ch;
+        else
+            appendUtf8(out, cp437ToUnicode(code));
+    }
+    return out;
+}
+
+bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem) {
+    cp437.clear();
+    std::size_t i = 0;
+    for (std::size_t n = 1; i < utf8.size(); ++n) {
+        char32_t c = 0;
+        if (!nextChar(utf8, i, c)) {
+            problem = "not UTF-8 at character " + std::to_string(n);
+            return false;
+        }
+        const auto code = unicodeToCp437(c);
+        if (!code) {
+            std::string shown;
+            appendUtf8(shown, c);
+            problem = "'" + shown + "' (" + codePoint(c) + ") at character " +
+                      std::to_string(n) + " has no CP437 code";
+            return false;
+        }
+        cp437 += char(*code);
+    }
+    return true;
+}
+
+void appendCsvField(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (std::uint8_t(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(std::uint8_t(c)));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string decimalNumber(double value) {
+    // The item form carries exactly the digits the program keeps; only its
+    // shape changes.
+    std::string item = numberItemText(value);
+    std::string sign;
+    if (item[0] == '-') {
+        sign = "-";
+        item.erase(0, 1);
+    }
+    const std::size_t e = item.find('E');
+    if (e == std::string::npos) return sign + (item[0] == '.' ? "0" + item : item);
+
+    std::string digits = item.substr(0, e);
+    if (const std::size_t point = digits.find('.'); point != std::string::npos)
+        digits.erase(point, 1);
+    const int exponent = std::stoi(item.substr(e + 1));
+    if (exponent < -20 || exponent > 20) {
+        std::string mantissa = item.substr(0, e);
+        return sign + mantissa + (exponent < 0 ? "E-" : "E+") +
+               std::to_string(exponent < 0 ? -exponent : exponent);
+    }
+    // d.ddd times ten to the exponent: the point stands after digit 1 + exponent.
+    const int pointAt = 1 + exponent;
+    if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;
+    if (std::size_t(pointAt) >= digits.size())
+        return sign + digits + std::string(std::size_t(pointAt) - digits.size(), '0');
+    return sign + digits.substr(0, std::size_t(pointAt)) + "." + digits.substr(std::size_t(pointAt));
+}
+
+}  // namespace quendal::qdl

@@ -1,0 +1,31 @@
+#pragma once
+// The texts qdl writes and reads: data files hold CP437, the outside world
+// UTF-8; CSV fields, JSON strings and numbers in the forms others read.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quendal::qdl {
+
+// CP437 bytes as UTF-8. Codes below 128 are taken as ASCII, control
+// characters included: they are data here, not the PC's screen symbols.
+std::string cp437ToUtf8(std::string_view cp437);
+
+// UTF-8 as CP437 bytes. False when the text is not UTF-8 or holds a character
+// that CP437 lacks; `problem` then says which and where ("'€' (U+20AC) at
+// character 4 has no CP437 code").
+bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem);
+
+// One CSV field as RFC 4180 has it: quoted, quotes doubled, when it holds a
+// comma, a quote or a line break.
+void appendCsvField(std::string& out, std::string_view field);
+
+// A JSON string, quotes included.
+void appendJsonString(std::string& out, std::string_view utf8);
+
+// The number as a data file holds it (16 significant digits at most), written
+// as a decimal that spreadsheets and JSON read: "0.5", "-0.25", "0.05",
+// "125.5", "1E+300".
+std::string decimalNumber(double value);
+
+}  // namespace quendal::qdl
