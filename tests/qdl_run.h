@@ -9,15 +9,15 @@
 
 namespace quendal::qdl::test {
 
-struct Run {
+struct QdlRun {
     int status = -1;
     std::string out, err;
 };
 
-inline Run qdl(const std::vector<std::string>& args, const std::string& input = "") {
+inline QdlRun qdl(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
     std::ostringstream out, err;
-    Run r;
+    QdlRun r;
     r.status = runQdl(args, in, out, err);
     r.out = out.str();
     r.err = err.str();
