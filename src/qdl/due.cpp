@@ -7,7 +7,9 @@
 #include <memory>
 #include <set>
 
+#include "qdl/load.h"
 #include "qdl/qdl.h"
+#include "qdl/settings.h"
 #include "qdl/text.h"
 #include "search/due.h"
 #include "search/walk.h"
@@ -50,29 +52,6 @@ int today() {
     return yymmdd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// A flag file number: four digits whose month is 01 to 12.
-bool flagFileNumber(const std::string& text) {
-    if (text.size() != 4) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const int month = monthOf(text);
-    return month >= 1 && month <= 12;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-// An extension that names files: not the placeholder "*" of an empty slot,
-// nor anything else that cannot stand in a DOS name.
-bool usableExtension(const std::string& extension) {
-    DosName dos;
-    const std::string ext = trimmed(extension);
-    return !ext.empty() && parseDosPath("1001." + ext, dos);
-}
-
 // The due date as YYMMDD, six digits; a flag that is no such date as it is.
 std::string dueDateText(double flag) {
     if (flag == std::floor(flag) && flag < 1e6) {
@@ -102,17 +81,18 @@ struct Walk {
             if (file.error == FileError::notFound) break;
             DosName dos;
             parseDosPath(*name, dos);
-            const std::string shown = (dir / dos.name).string();
+            const std::string shown = (dir / (dos.name.empty() ? *name : dos.name)).string();
             if (file.error != FileError::none) {
-                err << "qdl: " << shown << ": cannot be read; the walk stops here\n";
+                err << "qdl: " << shown << ": "
+                    << (file.error == FileError::invalidName ? "not a DOS file name"
+                                                             : "cannot be read")
+                    << "; the walk stops here\n";
                 failed = true;
                 break;
             }
-            if (const LoadError e = parseDataFile(file.bytes, *store); e != LoadError::none) {
-                err << "qdl: " << shown << ": "
-                    << (e == LoadError::inputPastEnd
-                            ? "the file ends before the records its header announces"
-                            : "garbled: not a data file")
+            LoadFault fault;
+            if (parseDataFile(file.bytes, *store, &fault) != LoadError::none) {
+                err << "qdl: " << shown << ": " << faultText(fault, file.bytes)
                     << "; the walk stops here\n";
                 failed = true;
                 break;
@@ -159,9 +139,9 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
 
     std::vector<std::string> extensions;
     if (o.department) {
-        const std::string wanted = upperCase(trimmed(*o.department));
+        const std::string wanted = upperCase(trimBlanks(*o.department));
         for (const Department& d : config->departments)
-            if (upperCase(trimmed(d.extension)) == wanted && usableExtension(d.extension)) {
+            if (upperCase(trimBlanks(d.extension)) == wanted && usableExtension(d.extension)) {
                 extensions.push_back(d.extension);
                 break;
             }
@@ -173,7 +153,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     } else {
         std::set<std::string> seen;
         for (const Department& d : config->departments)
-            if (usableExtension(d.extension) && seen.insert(upperCase(trimmed(d.extension))).second)
+            if (usableExtension(d.extension) && seen.insert(upperCase(trimBlanks(d.extension))).second)
                 extensions.push_back(d.extension);
     }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "qdl/text.h"
+
 namespace quendal::qdl {
 
 FileRead readInputFile(const std::filesystem::path& file, std::string& problem) {
@@ -26,27 +28,39 @@ FileRead readInputFile(const std::filesystem::path& file, std::string& problem) 
     return read;
 }
 
+std::size_t lineAt(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+std::string countText(double announced) { return decimalNumber(announced); }
+
+std::string faultText(const LoadFault& fault, std::string_view bytes) {
+    if (fault.problem != LoadProblem::pastEnd)
+        return "line " + std::to_string(lineAt(bytes, fault.offset)) + ": " + describe(fault);
+    if (fault.record == 0)
+        return "the file ends inside the header, before item " + std::to_string(fault.item);
+    const std::string announced = "the header announces " + countText(fault.announced) + " records";
+    if (fault.item == 1)
+        return announced + ", the file holds " + std::to_string(fault.record - 1);
+    return announced + ", the file ends inside record " + std::to_string(fault.record) +
+           ", before item " + std::to_string(fault.item);
+}
+
 FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store) {
     FileLoad load;
-    const FileRead read = readInputFile(file, load.problem);
+    FileRead read = readInputFile(file, load.problem);
     if (read.error != FileError::none) {
         load.error = LoadError::fileError;
+        load.fault.problem = LoadProblem::fileError;
         return load;
     }
-    load.error = parseDataFile(read.bytes, store);
-    switch (load.error) {
-        case LoadError::none:
-            break;
-        case LoadError::fileError:
-            load.problem = "cannot be read";
-            break;
-        case LoadError::inputPastEnd:
-            load.problem = "the file ends before the records its header announces";
-            break;
-        case LoadError::garbled:
-            load.problem = "garbled: not a data file";
-            break;
-    }
+    load.bytes = std::move(read.bytes);
+    load.error = parseDataFile(load.bytes, store, &load.fault);
+    if (load.error != LoadError::none) load.problem = faultText(load.fault, load.bytes);
     return load;
 }
 

@@ -27,7 +27,7 @@ int colorNumber(double value) {
 
 }  // namespace
 
-ConfigError readConfig(const fs::path& file, Config& config) {
+ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigFault>* faults) {
     std::error_code ec;
     const fs::path path = onDisk(file);
     if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
@@ -36,28 +36,46 @@ ConfigError readConfig(const fs::path& file, Config& config) {
     const std::string& bytes = contents.bytes;
 
     ItemReader reader(bytes);
+    int item = 0;
+    const auto note = [&](std::size_t offset, std::string problem) {
+        if (faults) faults->push_back({item, offset, std::move(problem)});
+    };
+    const auto number = [&](int& into) {
+        ++item;
+        const std::size_t offset = reader.offset();
+        double value = 0;
+        const ItemStatus status = reader.readNumber(value);
+        if (status == ItemStatus::pastEnd) return false;
+        if (status == ItemStatus::notANumber)
+            note(offset, "not a number");
+        else if (!(value >= 0 && value <= 15 && value == static_cast<int>(value)))
+            note(offset, "not a colour number 0-15");
+        into = colorNumber(value);
+        return true;
+    };
+    const auto text = [&](std::string& into) {
+        ++item;
+        const std::size_t offset = reader.offset();
+        const ItemStatus status = reader.readText(into);
+        if (status == ItemStatus::pastEnd) return false;
+        if (status == ItemStatus::unclosedText) note(offset, "the file ends inside a quoted text");
+        return true;
+    };
+
     ColorPair* pairs[] = {&config.colors.normal, &config.colors.frame, &config.colors.highlight,
                           &config.colors.accent};
-    for (ColorPair* pair : pairs) {
-        const auto fg = reader.number();
-        if (!fg) return ConfigError::inputPastEnd;
-        pair->fg = colorNumber(*fg);
-        const auto bg = reader.number();
-        if (!bg) return ConfigError::inputPastEnd;
-        pair->bg = colorNumber(*bg);
-    }
-    for (std::string* text : {&config.flagStartFile, &config.defaultDrive}) {
-        auto value = reader.text();
-        if (!value) return ConfigError::inputPastEnd;
-        *text = std::move(*value);
-    }
-    for (Department& department : config.departments) {
-        for (std::string* text : {&department.name, &department.extension}) {
-            auto value = reader.text();
-            if (!value) return ConfigError::inputPastEnd;
-            *text = std::move(*value);
-        }
-    }
+    for (ColorPair* pair : pairs)
+        if (!number(pair->fg) || !number(pair->bg)) return ConfigError::inputPastEnd;
+    for (std::string* t : {&config.flagStartFile, &config.defaultDrive})
+        if (!text(*t)) return ConfigError::inputPastEnd;
+    for (Department& department : config.departments)
+        for (std::string* t : {&department.name, &department.extension})
+            if (!text(*t)) return ConfigError::inputPastEnd;
+
+    ++item;
+    const std::size_t rest = reader.offset();
+    if (bytes.find_first_not_of(" \t\r\n", rest) != std::string::npos)
+        note(rest, "more than the 50 items of the settings");
     return ConfigError::none;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/config.h"
 
@@ -8,9 +9,22 @@ namespace quendal {
 
 enum class ConfigError { none, fileNotFound, unreadable, inputPastEnd };
 
+// An item the program reads without complaint but a strict reader refuses:
+// a colour that is not a whole number 0-15, a text the file ends inside, or
+// anything after the 50 items (item 51). Items count from 1 in the file's
+// order: 1-8 the colours, 9 the first flag file, 10 the default drive, then
+// each department's name and extension.
+struct ConfigFault {
+    int item = 0;
+    std::size_t offset = 0;  // the byte at which the item starts
+    std::string problem;
+};
+
 // Reads the 50 items of the file into config. Items read before a failure
-// stay; the caller ends the program on any error.
-ConfigError readConfig(const std::filesystem::path& file, Config& config);
+// stay; the caller ends the program on any error. With `faults`, what a
+// strict reader would refuse is listed there too.
+ConfigError readConfig(const std::filesystem::path& file, Config& config,
+                       std::vector<ConfigFault>* faults = nullptr);
 // The words of a start-up error report, for example "file not found".
 std::string describe(ConfigError error);
 

@@ -73,7 +73,10 @@ public:
     void announce(double count) { fault_.announced = count; }
 
     LoadError result(LoadFault* fault) const {
-        if (fault) *fault = fault_;
+        if (fault) {
+            *fault = fault_;
+            fault->end = in_.offset();
+        }
         switch (fault_.problem) {
             case LoadProblem::none: return LoadError::none;
             case LoadProblem::fileError: return LoadError::fileError;

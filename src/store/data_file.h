@@ -33,6 +33,7 @@ struct LoadFault {
     int item = 0;
     std::size_t offset = 0;
     double announced = 0;  // the header's record count as written, when read
+    std::size_t end = 0;   // the byte after the last item read and its separator
 };
 
 // "record 3, item 7: not a number", "header, item 2: ...".
