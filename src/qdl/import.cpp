@@ -1,5 +1,6 @@
 // qdl import: a data file built from a CSV of six texts and a number, with a
 // header row of the seven field names.
+#include <cfloat>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "qdl/text.h"
 #include "store/data_file.h"
 #include "store/drives.h"
+#include "store/item_syntax.h"
 #include "ui/upper_case.h"
 #include "ui/number_format.h"
 
@@ -25,37 +27,15 @@ constexpr std::size_t maxTitleLength = 60;
 
 constexpr int columns = fieldNameCount;  // six texts and the number
 
-// A number as the numeric entry takes one, but whole: blanks around it
-// allowed, nothing else; an empty column is 0.
+// A number as the program reads a number item, but whole: blanks around it
+// allowed, nothing else; an empty column is 0. Beyond a double's range the
+// program would hold the largest double, which nobody typed.
 bool numberColumn(std::string_view text, double& value) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) {
-        value = 0;
-        return true;
-    }
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (at(i) >= '0' && at(i) <= '9') ++i;
-        return i - from;
-    };
-    if (at(i) == '+' || at(i) == '-') ++i;
-    std::size_t mantissa = digits();
-    if (at(i) == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) return false;
-    if (at(i) == 'E' || at(i) == 'e') {
-        ++i;
-        if (at(i) == '+' || at(i) == '-') ++i;
-        if (digits() == 0) return false;
-    }
-    if (i != text.size()) return false;
+    if (!text.empty() && !isNumberItem(text)) return false;
     value = leadingNumber(text);
-    return std::isfinite(value);
+    return std::fabs(value) < DBL_MAX;
 }
 
 struct Refusal {
