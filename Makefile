@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR ?= $(BUILD)/run
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench bench-qdl clean
 
 all: build
 
@@ -21,6 +21,9 @@ test: build
 
 bench: build
 	bash bench/run.sh $(BUILD)/quendal samples
+
+bench-qdl: build
+	bash bench/qdl.sh $(BUILD)/qdl
 
 clean:
 	rm -rf $(BUILD)

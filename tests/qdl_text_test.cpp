@@ -68,7 +68,7 @@ TEST(QdlText, JsonStringsEscapeQuotesBackslashesAndControls) {
     EXPECT_EQ(out, "\"A\\\"B\\\\C\\nD\\r\\tE\\u0001\xC3\xA9\"");
 }
 
-TEST(QdlText, NumbersKeepTheProgramsDigitsInADecimalOthersRead) {
+TEST(QdlText, NumbersAreTheExactValueInTheFewestDigitsAsADecimalOthersRead) {
     struct Case {
         double value;
         const char* text;
@@ -88,6 +88,9 @@ TEST(QdlText, NumbersKeepTheProgramsDigitsInADecimalOthersRead) {
         {250110, "250110"},
         {373.8, "373.8"},
         {0.1, "0.1"},
+        {9.11, "9.11"},  // not the 9.109999999999999 of 16 digits
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(decimalNumber(c.value), c.text) << c.value;
 }

@@ -1,10 +1,11 @@
 #include "qdl/text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "ui/console/cp437.h"
-#include "ui/number_format.h"
 
 namespace quendal::qdl {
 
@@ -140,26 +141,24 @@ void appendJsonString(std::string& out, std::string_view utf8) {
 }
 
 std::string decimalNumber(double value) {
-    // The item form carries exactly the digits the program keeps; only its
-    // shape changes.
-    std::string item = numberItemText(value);
-    std::string sign;
-    if (item[0] == '-') {
-        sign = "-";
-        item.erase(0, 1);
-    }
-    const std::size_t e = item.find('E');
-    if (e == std::string::npos) return sign + (item[0] == '.' ? "0" + item : item);
-
+    if (value == 0 || !std::isfinite(value)) return "0";
+    // The fewest digits that read back as exactly the value held: every digit
+    // of a number the file holds to 15 significant digits, and never the
+    // noise of a binary fraction (9.11, not 9.109999999999999).
+    char buf[64];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    if (ec != std::errc()) return "0";
+    const std::string item(buf, end);  // "9.11e+00"
+    const std::string sign = value < 0 ? "-" : "";
+    const std::size_t e = item.find('e');
     std::string digits = item.substr(0, e);
     if (const std::size_t point = digits.find('.'); point != std::string::npos)
         digits.erase(point, 1);
     const int exponent = std::stoi(item.substr(e + 1));
-    if (exponent < -20 || exponent > 20) {
-        std::string mantissa = item.substr(0, e);
-        return sign + mantissa + (exponent < 0 ? "E-" : "E+") +
+    if (exponent < -20 || exponent > 20)
+        return sign + item.substr(0, e) + (exponent < 0 ? "E-" : "E+") +
                std::to_string(exponent < 0 ? -exponent : exponent);
-    }
     // d.ddd times ten to the exponent: the point stands after digit 1 + exponent.
     const int pointAt = 1 + exponent;
     if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;

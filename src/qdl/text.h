@@ -23,9 +23,9 @@ void appendCsvField(std::string& out, std::string_view field);
 // A JSON string, quotes included.
 void appendJsonString(std::string& out, std::string_view utf8);
 
-// The number as a data file holds it (16 significant digits at most), written
-// as a decimal that spreadsheets and JSON read: "0.5", "-0.25", "0.05",
-// "125.5", "1E+300".
+// The number as the program holds it, in the fewest digits that give back
+// exactly that value, written as a decimal that spreadsheets and JSON read:
+// "0.5", "-0.25", "0.05", "125.5", "9.11", "1E+300".
 std::string decimalNumber(double value);
 
 }  // namespace quendal::qdl
