@@ -75,20 +75,28 @@ public:
     LoadError result(LoadFault* fault) const {
         if (fault) *fault = fault_;
         switch (fault_.problem) {
-            case LoadProblem::none: return LoadError::none;
-            case LoadProblem::fileError: return LoadError::fileError;
-            case LoadProblem::pastEnd: return LoadError::inputPastEnd;
-            default: return LoadError::garbled;
+            case LoadProblem::none:
+                return LoadError::none;
+            case LoadProblem::fileError:
+                return LoadError::fileError;
+            case LoadProblem::pastEnd:
+                return LoadError::inputPastEnd;
+            default:
+                return LoadError::garbled;
         }
     }
 
 private:
     static LoadProblem problemOf(ItemStatus status) {
         switch (status) {
-            case ItemStatus::pastEnd: return LoadProblem::pastEnd;
-            case ItemStatus::unclosedText: return LoadProblem::unclosedText;
-            case ItemStatus::notANumber: return LoadProblem::notANumber;
-            case ItemStatus::ok: break;
+            case ItemStatus::pastEnd:
+                return LoadProblem::pastEnd;
+            case ItemStatus::unclosedText:
+                return LoadProblem::unclosedText;
+            case ItemStatus::notANumber:
+                return LoadProblem::notANumber;
+            case ItemStatus::ok:
+                break;
         }
         return LoadProblem::none;
     }
@@ -110,12 +118,22 @@ private:
 std::string describe(const LoadFault& fault) {
     const char* what = "";
     switch (fault.problem) {
-        case LoadProblem::none: return "no error";
-        case LoadProblem::fileError: return "cannot be read";
-        case LoadProblem::pastEnd: what = "the file ends before this item"; break;
-        case LoadProblem::unclosedText: what = "the file ends inside a quoted text"; break;
-        case LoadProblem::notANumber: what = "not a number"; break;
-        case LoadProblem::textTooLong: what = "a text longer than 255 characters"; break;
+        case LoadProblem::none:
+            return "no error";
+        case LoadProblem::fileError:
+            return "cannot be read";
+        case LoadProblem::pastEnd:
+            what = "the file ends before this item";
+            break;
+        case LoadProblem::unclosedText:
+            what = "the file ends inside a quoted text";
+            break;
+        case LoadProblem::notANumber:
+            what = "not a number";
+            break;
+        case LoadProblem::textTooLong:
+            what = "a text longer than 255 characters";
+            break;
     }
     const std::string line =
         fault.record == 0 ? std::string("header") : "record " + std::to_string(fault.record);
