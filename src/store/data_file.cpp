@@ -173,11 +173,40 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;
     }
-    return parseDataFile(file.bytes, store, fault);
+    const LoadError error = parseDataFile(file.bytes, store, fault);
+    noteSaved(store, store.workingPath);
+    return error;
 }
 
-FileError writeDataFile(const Drives& drives, const RecordStore& store) {
-    return drives.writeAtomic(store.workingPath, dataFileBytes(store));
+FileError writeDataFile(const Drives& drives, RecordStore& store) {
+    std::string bytes = dataFileBytes(store);
+    const FileError error = drives.writeAtomic(store.workingPath, bytes);
+    if (error == FileError::none) {
+        store.savedBytes = std::move(bytes);
+        store.savedPath = store.workingPath;
+    }
+    return error;
+}
+
+void noteSaved(RecordStore& store, std::string_view path) {
+    store.savedBytes = dataFileBytes(store);
+    store.savedPath = path;
+}
+
+bool holdsWork(const RecordStore& store) {
+    const auto hasText = [](const auto& texts) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const std::string& t) { return !t.empty(); });
+    };
+    if (!store.dataTitle.empty() || !store.dateLine.empty() || hasText(store.fieldNames))
+        return true;
+    for (int i = 1; i <= std::min(store.recordCount, maxRecords); ++i)
+        if (hasText(store.record(i).text) || store.record(i).number != 0) return true;
+    return false;
+}
+
+bool hasUnsavedWork(const RecordStore& store) {
+    return holdsWork(store) && dataFileBytes(store) != store.savedBytes;
 }
 
 }  // namespace quendal

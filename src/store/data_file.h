@@ -46,8 +46,19 @@ std::string describe(const LoadFault& fault);
 // that ends inside a quoted text.
 LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault = nullptr);
 
-// Disk-level load and save of store.workingPath.
+// Disk-level load and save of store.workingPath. Both note what the file now
+// holds in store.savedBytes and savedPath (a load that read nothing leaves
+// them).
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr);
-FileError writeDataFile(const Drives& drives, const RecordStore& store);
+FileError writeDataFile(const Drives& drives, RecordStore& store);
+
+// Takes the store as it is now for what its file holds.
+void noteSaved(RecordStore& store, std::string_view path);
+// True when the store holds anything a user typed or a file gave it: a text
+// in the header or in a record, or a record's number.
+bool holdsWork(const RecordStore& store);
+// True when the store differs from what was last loaded or saved and holds
+// work.
+bool hasUnsavedWork(const RecordStore& store);
 
 }  // namespace quendal

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <tuple>
@@ -179,6 +180,20 @@ bool mayReplace(const fs::path& file, const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// Renames temp to target unless target exists (errno EEXIST then). A file
+// system that cannot tell has had the check made just before.
+bool placeNew(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 bool parseDosPath(std::string_view dosPath, DosName& out) {
@@ -198,7 +213,7 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
     return best.empty() ? fs::path{} : dir / best;
 }
 
-FileError writeFileAtomic(const fs::path& requested, std::string_view bytes) {
+FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
     // A link is saved through onto its target, and stays a link; a link that
     // leads nowhere (or round in a loop) is not saved over.
     fs::path target = requested;
@@ -212,6 +227,7 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes) {
     const std::string base = target.filename().string();
 
     struct stat old {};
+    if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
     const bool hasOld = ::stat(target.c_str(), &old) == 0;
     if (!hasOld && errno != ENOENT) return FileError::writeFailed;
     if (hasOld && (!S_ISREG(old.st_mode) || !mayReplace(target, old)))
@@ -247,7 +263,11 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes) {
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail();
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail();
+    if (replace ? ::rename(temp.c_str(), target.c_str()) != 0 : !placeNew(temp, target)) {
+        const bool existed = errno == EEXIST;
+        fail();
+        return existed ? FileError::exists : FileError::writeFailed;
+    }
 
     // The new content is complete and synced; a directory that cannot be
     // synced (some file systems do not support it) does not undo the save.
@@ -307,6 +327,18 @@ FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) 
     if (dir.empty()) return FileError::driveNotReady;
     const fs::path existing = findEntry(dir, dos.name);
     return writeFileAtomic(existing.empty() ? dir / dos.name : existing, bytes);
+}
+
+FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
+                           fs::path* written) const {
+    DosName dos;
+    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
+    const fs::path dir = driveDirectory(dataDir_, dos.drive);
+    if (dir.empty()) return FileError::driveNotReady;
+    if (!findEntry(dir, dos.name).empty()) return FileError::exists;
+    const FileError error = writeFileAtomic(dir / dos.name, bytes, false);
+    if (error == FileError::none && written) *written = dir / dos.name;
+    return error;
 }
 
 DirListing Drives::list(std::string_view drive, std::string_view extension) const {
