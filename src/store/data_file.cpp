@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "store/item_syntax.h"
 
@@ -140,7 +141,9 @@ std::string describe(const LoadFault& fault) {
     return line + ", item " + std::to_string(fault.item) + ": " + what;
 }
 
-LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+namespace {
+
+LoadError parseInto(std::string_view bytes, RecordStore& store, LoadFault* fault) {
     LayoutReader in(bytes);
     const auto header = [&] {
         in.startLine(0);
@@ -167,6 +170,16 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
     return in.result(fault);
 }
 
+}  // namespace
+
+LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+    // Read into a copy, so that nothing of a garbled file reaches the store.
+    auto scratch = std::make_unique<RecordStore>(store);
+    const LoadError error = parseInto(bytes, *scratch, fault);
+    if (error != LoadError::garbled) store = std::move(*scratch);
+    return error;
+}
+
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
     const FileRead file = drives.read(store.workingPath);
     if (file.error != FileError::none) {
@@ -174,7 +187,7 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
         return LoadError::fileError;
     }
     const LoadError error = parseDataFile(file.bytes, store, fault);
-    noteSaved(store, store.workingPath);
+    if (error != LoadError::garbled) noteSaved(store, store.workingPath);
     return error;
 }
 

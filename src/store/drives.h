@@ -1,8 +1,9 @@
 #pragma once
 // Drives A: to D: as directories: C: is the data directory itself, A:, B: and
 // D: its subdirectories A, B and D (missing means not ready). Names are DOS
-// names, looked up without regard to ASCII case; nothing reaches outside a
-// drive's directory.
+// names, looked up without regard to ASCII case; no name reaches outside a
+// drive's directory (a link put there by the user is followed, for reading and
+// saving alike).
 #include <cstdint>
 #include <filesystem>
 #include <string>
