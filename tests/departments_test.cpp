@@ -1,6 +1,7 @@
 // The department screen of the setup menu.
-#include "harness.h"
 #include "setup/departments.h"
+
+#include "harness.h"
 
 namespace quendal::test {
 namespace {

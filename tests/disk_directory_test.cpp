@@ -1,11 +1,12 @@
 // Disk Directory: the drive prompt, the listing of every entry and the
 // removal of one named file.
+#include "disk/disk_directory.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "disk/disk_directory.h"
 #include "disk/removal_name.h"
 #include "harness.h"
 #include "ui/kit.h"
@@ -16,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 const ColorRoles roles = testColors();
 const std::string oneRecord =
-    "\"N\",1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n\"X\",\"\",\"\",\"\",\"\",\"\",0\r\n";
+    "\"N\",1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n\"X\",\"\",\"\",\"\",\"\",\"\","
+    "0\r\n";
 
 // Disk Directory from the main menu (row 4).
 void toDisk(Harness& h, std::string_view keys) {
@@ -101,8 +103,8 @@ TEST(DiskDirectory, TheQuestionTakesYNOrEscAndPassesOverTheRest) {
     Harness yes;
     yes.putFile("8801.MMM", oneRecord);
     toDisk(yes, "Cy");
-    EXPECT_EQ(yes.at(23, 1, 79), std::string(17, ' ') + "Enter file to remove from drive C: " +
-                                     std::string(27, ' '));
+    EXPECT_EQ(yes.at(23, 1, 79),
+              std::string(17, ' ') + "Enter file to remove from drive C: " + std::string(27, ' '));
     EXPECT_EQ(yes.scr().col(), 53);
 }
 
@@ -167,8 +169,8 @@ TEST(DiskDirectory, RefusedNamesBeepAndAskAgainTouchingNothing) {
         EXPECT_EQ(namesIn(h.dir.path()), before) << c.typed;
         EXPECT_TRUE(fs::exists(h.dir.path() / "SUB" / "8801.MMM")) << c.typed;
         // The entry again, on a blanked row.
-        EXPECT_EQ(h.at(23, 1, 79), std::string(17, ' ') + "Enter file to remove from drive C: " +
-                                       std::string(27, ' '))
+        EXPECT_EQ(h.at(23, 1, 79), std::string(17, ' ') +
+                                       "Enter file to remove from drive C: " + std::string(27, ' '))
             << c.typed;
     }
 }

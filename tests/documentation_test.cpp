@@ -1,6 +1,7 @@
 // The documentation pages: their texts, the pager and the way back.
-#include "harness.h"
 #include "help/documentation.h"
+
+#include "harness.h"
 
 namespace quendal::test {
 namespace {
@@ -35,9 +36,11 @@ TEST(DocumentationPages, EveryLineFitsItsPage) {
     for (int p = 0; p < documentationPageCount; ++p) {
         std::vector<int> rows;
         for (const DocLine& line : pages[p]) {
-            EXPECT_LE(std::string_view(line.text).size(), 79u) << "page " << p + 1 << " row " << line.row;
+            EXPECT_LE(std::string_view(line.text).size(), 79u)
+                << "page " << p + 1 << " row " << line.row;
             bool inside = false;
-            for (const RowRange& r : pageRows[p]) inside |= line.row >= r.first && line.row <= r.last;
+            for (const RowRange& r : pageRows[p])
+                inside |= line.row >= r.first && line.row <= r.last;
             EXPECT_TRUE(inside) << "page " << p + 1 << " row " << line.row;
             rows.push_back(line.row);
         }

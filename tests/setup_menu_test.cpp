@@ -1,6 +1,7 @@
 // The setup menu: schemes, starting number, default drive and QDLCOLOR.DAT.
-#include "harness.h"
 #include "setup/setup_menu.h"
+
+#include "harness.h"
 #include "store/config_file.h"
 #include "store/file_dialogs.h"
 
@@ -119,6 +120,13 @@ TEST(SetupMenu, DriveQuestionStoresAnyCharacterUpperCased) {
     EXPECT_EQ(h.app.config.defaultDrive, "D");
 }
 
+TEST(SetupMenu, ADefaultDriveWithoutItsDirectoryIsTakenAndShowsWhereUsed) {
+    Harness h;
+    toSetup(h, "<F7>b<Down><Down><Enter><Space>");
+    EXPECT_EQ(lineOf(h.fileAt(configFileName), 1), "15,1,14,1,0,7,11,1,\"1001\",\"B\"");
+    EXPECT_EQ(h.at(12, 15, 51), "** ERROR ** Disk or other type..[ENTER] to continue");
+}
+
 TEST(SetupMenu, KeysItDoesNotKnowBeepAndChangeNothing) {
     Harness h;
     toSetup(h, "");
@@ -136,8 +144,8 @@ TEST(SetupMenu, StartingNumberEntryTakesFourCharacters) {
     toSetup(h, "<F6>");
     EXPECT_TRUE(h.shows(11, 1, "CURRENT STARTING FILE IS 1001", setupColors));
     EXPECT_TRUE(h.shows(
-        12, 1, "Enter Starting Number (1001-1012 / 1101-1112 Etc.) for Maintenance Flags: ",
-        setupColors));
+        12, 1,
+        "Enter Starting Number (1001-1012 / 1101-1112 Etc.) for Maintenance Flags: ", setupColors));
     EXPECT_EQ(h.scr().col(), 75);
 
     struct Case {
@@ -145,8 +153,8 @@ TEST(SetupMenu, StartingNumberEntryTakesFourCharacters) {
         const char* stored;
         int beeps;
     };
-    for (const Case& c : {Case{"1101", "1101", 0}, Case{"12345<wait 0.1>", "1234", 1}, Case{"", "", 0},
-                          Case{"ab", "AB", 0}}) {
+    for (const Case& c : {Case{"1101", "1101", 0}, Case{"12345<wait 0.1>", "1234", 1},
+                          Case{"", "", 0}, Case{"ab", "AB", 0}}) {
         Harness t;
         toSetup(t, std::string("<F6>") + c.typed + "<Enter>");
         EXPECT_EQ(t.app.config.flagStartFile, c.stored) << c.typed;
@@ -212,11 +220,11 @@ TEST(SetupMenu, AFailedWriteKeepsTheOldFileAndTheNewSettings) {
     std::filesystem::permissions(h.dir.path(), std::filesystem::perms(0555));
     const bool ok = asUnprivilegedUser([&] {
         h.journey("P<F4><Esc>B", ScreenId::mainMenu);
-        const bool box = h.at(12, 12, 57) ==
-                         "** ERROR ** Check disk drive or printer. [ENTER] for menu";
+        const bool box =
+            h.at(12, 12, 57) == "** ERROR ** Check disk drive or printer. [ENTER] for menu";
         const bool kept = h.fileAt(configFileName) == "old bytes";
-        const bool inForce = h.app.config.defaultDrive == "B" &&
-                             h.app.config.colors.highlight == ColorPair{0, 7};
+        const bool inForce =
+            h.app.config.defaultDrive == "B" && h.app.config.colors.highlight == ColorPair{0, 7};
         h.keys.type("<Enter>");
         h.journey("", ScreenId::mainMenu);
         // After Enter the main menu, drawn in the scheme just chosen.

@@ -6,7 +6,7 @@ namespace quendal {
 
 enum class RemovalName {
     ok,
-    refused,    // not one plain 8.3 name: empty, a wildcard, a path, a drive, a blank
+    refused,         // not one plain 8.3 name: empty, a wildcard, a path, a drive, a blank
     protectedEnding  // a program or settings file
 };
 
