@@ -2,6 +2,7 @@
 // The setup menu: colours, first flag file, default drive, departments. It is
 // the one writer of QDLCOLOR.DAT.
 #include <array>
+#include <cstdint>
 
 #include "app/app.h"
 #include "app/screen_id.h"
