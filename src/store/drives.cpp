@@ -381,9 +381,16 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
     return listing;
 }
 
+bool hasProtectedEnding(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string ending = asciiUpper(name.substr(name.size() - 4));
+    return ending == ".COM" || ending == ".BAS" || ending == ".EXE" || ending == ".DAT";
+}
+
 FileError Drives::remove(std::string_view dosPath) const {
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
+    if (hasProtectedEnding(dos.name)) return FileError::invalidName;
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     const fs::path file = findEntry(dir, dos.name);

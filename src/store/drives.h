@@ -50,6 +50,8 @@ public:
     // "*." and the extension would ("?" and "*" are wildcards; case ignored). Names that do not fit 8.3 and names starting with a
     // point are left out.
     DirListing list(std::string_view drive, std::string_view extension) const;
+    // Removes the one file of that name (a symbolic link as a link). A
+    // directory is not found; a protected name is an invalid one.
     FileError remove(std::string_view dosPath) const;
 
 private:
@@ -64,6 +66,10 @@ struct DosName {
     std::string name;
 };
 bool parseDosPath(std::string_view dosPath, DosName& out);
+
+// Program and settings files, which no removal touches: names ending in
+// .COM, .BAS, .EXE or .DAT, in any case.
+bool hasProtectedEnding(std::string_view name);
 
 // The entry of dir called name without regard to ASCII case, an exact match
 // first; empty when there is none.

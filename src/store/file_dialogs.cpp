@@ -68,6 +68,11 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
+    return showDiskError(app);
+}
+
+ScreenId showDiskError(App& app) {
+    RecordStore& store = app.store;
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
