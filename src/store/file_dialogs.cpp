@@ -68,7 +68,11 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
-    return showDiskError(app);
+    const ScreenId next = showDiskError(app);
+    // What a file that ends early left is no one's unsaved work.
+    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu)
+        noteSaved(store, store.savedPath);
+    return next;
 }
 
 ScreenId showDiskError(App& app) {
@@ -76,8 +80,6 @@ ScreenId showDiskError(App& app) {
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
-    // What a file that ends early left is no one's unsaved work.
-    if (error == LoadError::inputPastEnd) noteSaved(store, store.savedPath);
     store.workingPath.clear();
     return ScreenId::logoAndFirstMenu;
 }
