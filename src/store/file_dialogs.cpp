@@ -38,8 +38,8 @@ bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
 
 }  // namespace
 
-void showDiskOrPrinterError(App& app) {
-    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", "[ENTER] for menu");
+void showDiskOrPrinterError(App& app, std::string_view prompt) {
+    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", prompt);
 }
 
 ScreenId showLoading(App& app) {
@@ -68,6 +68,15 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
+    const ScreenId next = showDiskError(app);
+    // What a file that ends early left is no one's unsaved work.
+    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu)
+        noteSaved(store, store.savedPath);
+    return next;
+}
+
+ScreenId showDiskError(App& app) {
+    RecordStore& store = app.store;
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;

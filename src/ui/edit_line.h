@@ -19,4 +19,8 @@ inline const std::string f1Code("\0;", 2);
 // destination and the old value stays.
 std::optional<std::string> editLine(Console& con, int& stopColumn);
 
+// editLine for an entry where F1 means nothing, such as a number: F1 beeps
+// and the entry starts again where it began, the text typed so far wiped.
+std::optional<std::string> editNumberLine(Console& con, int& stopColumn);
+
 }  // namespace quendal
