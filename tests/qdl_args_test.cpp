@@ -9,8 +9,8 @@ namespace {
 TEST(QdlArguments, OptionsTakeTheirValueNextOrAfterAnEqualsSign) {
     Options o;
     std::string error;
-    ASSERT_TRUE(parseArguments({"due", "--date", "2024-02-05", "--department=FFF", "data"}, o,
-                               error))
+    ASSERT_TRUE(
+        parseArguments({"due", "--date", "2024-02-05", "--department=FFF", "data"}, o, error))
         << error;
     EXPECT_EQ(o.command, Command::due);
     EXPECT_EQ(o.date, "2024-02-05");

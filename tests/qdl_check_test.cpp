@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 const fs::path samples = QUENDAL_SAMPLES_DIR;
 
 std::string headerWith(const std::string& count, const std::string& title = "T") {
-    return "\"DUE\"," + count + ",\"" + title +
-           "\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n";
+    return "\"DUE\"," + count + ",\"" + title + "\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n";
 }
 const std::string good = "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",7\r\n";
 
@@ -37,20 +36,23 @@ TEST(QdlCheck, EachKindOfFaultIsReportedWithTheFileName) {
         {"UNCLOSED.PPP",
          headerWith("2") + good + "\"1\",\"2\",\"OPEN",
          {"line 3: record 2, item 3: the file ends inside a quoted text"}},
-        {"SHORT.PPP", headerWith("5") + good + good + good,
+        {"SHORT.PPP",
+         headerWith("5") + good + good + good,
          {"the header announces 5 records, the file holds 3"}},
-        {"CUT.PPP", headerWith("2") + good + "\"1\",\"2\",\"3\"\r\n",
+        {"CUT.PPP",
+         headerWith("2") + good + "\"1\",\"2\",\"3\"\r\n",
          {"the header announces 2 records, the file ends inside record 2, before item 4"}},
-        {"HEADER.PPP", "\"DUE\",2,\"T\"\r\n",
-         {"the file ends inside the header, before item 4"}},
-        {"MANY.PPP", headerWith("130") + good + good,
+        {"HEADER.PPP", "\"DUE\",2,\"T\"\r\n", {"the file ends inside the header, before item 4"}},
+        {"MANY.PPP",
+         headerWith("130") + good + good,
          {"the header announces 130 records, more than the 120 a data file holds",
           "the header announces 130 records, the file holds 2"}},
-        {"MINUS.PPP", headerWith("-2"),
-         {"the header announces a negative record count, -2"}},
-        {"HALF.PPP", headerWith("1.5") + good,
+        {"MINUS.PPP", headerWith("-2"), {"the header announces a negative record count, -2"}},
+        {"HALF.PPP",
+         headerWith("1.5") + good,
          {"the header announces 1.5 records, not a whole number"}},
-        {"EXTRA.PPP", headerWith("1") + good + good,
+        {"EXTRA.PPP",
+         headerWith("1") + good + good,
          {"line 3: more than the 1 records the header announces; the program ignores the rest"}},
         {"LONG.PPP",
          headerWith("1", std::string(61, 'T')) + "\"1\",\"" + seventy + "\",\"3\",\"4\",\"5\",\"" +
@@ -58,7 +60,8 @@ TEST(QdlCheck, EachKindOfFaultIsReportedWithTheFileName) {
          {"title: 61 characters, more than the 60 the program takes",
           "record 1, field 2: 70 characters, more than the 69 the program takes",
           "record 1, field 6: 70 characters, more than the 69 the program takes"}},
-        {"LONGNAME.DATA", headerWith("0"),
+        {"LONGNAME.DATA",
+         headerWith("0"),
          {"not a DOS name (up to 8 characters, a point, up to 3): quendal cannot load it"}},
     };
     TempDir dir;
@@ -107,14 +110,16 @@ TEST(QdlCheck, TheSettingsFileIsCheckedItemByItem) {
     writeFile(file, bytes);
     const QdlRun r = qdl({"check", file});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, file + ": line 1: item 3 (frame foreground): not a number\n" +  //
-                         file + ": line 1: item 8 (accent background): not a colour number 0-15\n" +
-                         file + ": the first flag file '1013' is not a flag file number such as "
-                                "1001\n" +
-                         file + ": the default drive 'E' is not one of A to D\n" +  //
-                         file + ": department 2 name: 27 characters, more than the 20 the "
-                                "program takes\n" +
-                         file + ": department 2: the extension 'ABCD' cannot stand in a file name\n");
+    EXPECT_EQ(r.out,
+              file + ": line 1: item 3 (frame foreground): not a number\n" +  //
+                  file + ": line 1: item 8 (accent background): not a colour number 0-15\n" + file +
+                  ": the first flag file '1013' is not a flag file number such as "
+                  "1001\n" +
+                  file + ": the default drive 'E' is not one of A to D\n" +  //
+                  file +
+                  ": department 2 name: 27 characters, more than the 20 the "
+                  "program takes\n" +
+                  file + ": department 2: the extension 'ABCD' cannot stand in a file name\n");
 
     writeFile(file, "15,1,15,1\r\n");
     EXPECT_EQ(qdl({"check", file}).out,

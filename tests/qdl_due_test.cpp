@@ -102,8 +102,9 @@ TEST_F(DueFixture, YearsFrom2000GiveFiveDigitNumbersShownAsSix) {
 }
 
 TEST_F(DueFixture, AFileThatCannotBeLoadedEndsTheWalkAsAnError) {
-    put("1012.FFF", "\"DUE\",1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n"
-                    "\"X\",\"\",\"\",\"\",\"\",\"\",NOT A DATE\r\n");
+    put("1012.FFF",
+        "\"DUE\",1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n"
+        "\"X\",\"\",\"\",\"\",\"\",\"\",NOT A DATE\r\n");
     const QdlRun r = due({"--department", "FFF", "--date", "2024-12-31"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "1011.FFF\t1\t241231\tPUMP\n");
@@ -119,10 +120,12 @@ TEST_F(DueFixture, MistakesAndMissingSettingsAreErrors) {
         {{"--date", "2024-02-30"}, "qdl: due: '2024-02-30' is not a date of the form YYYY-MM-DD\n"},
         {{"--date", "24-01-01"}, "qdl: due: '24-01-01' is not a date of the form YYYY-MM-DD\n"},
         {{"--from", "1013"}, "qdl: due: '1013' is not a flag file number such as 1001\n"},
-        {{"--department", "XYZ"}, "qdl: " + (dir.path() / "QDLCOLOR.DAT").string() +
-                                      ": no department has the extension 'XYZ'\n"},
-        {{"--department", "*"}, "qdl: " + (dir.path() / "QDLCOLOR.DAT").string() +
-                                    ": no department has the extension '*'\n"},
+        {{"--department", "XYZ"},
+         "qdl: " + (dir.path() / "QDLCOLOR.DAT").string() +
+             ": no department has the extension 'XYZ'\n"},
+        {{"--department", "*"},
+         "qdl: " + (dir.path() / "QDLCOLOR.DAT").string() +
+             ": no department has the extension '*'\n"},
     };
     for (const Case& c : cases) {
         const QdlRun r = due(c.args);

@@ -62,8 +62,8 @@ private:
             if (static_cast<unsigned char>(c) < 0x20) throw std::runtime_error("raw control");
             if (c == '\\') {
                 const char e = s_.at(i_++);
-                const std::map<char, char> simple = {{'"', '"'}, {'\\', '\\'}, {'/', '/'},
-                                                     {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                const std::map<char, char> simple = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},
+                                                     {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
                                                      {'r', '\r'}, {'t', '\t'}};
                 if (e == 'u') {
                     const unsigned code = std::stoul(std::string(s_.substr(i_, 4)), nullptr, 16);
@@ -95,15 +95,16 @@ private:
         if (peek('[')) {
             expect('[');
             std::vector<Json> items;
-            if (!peek(']')) do items.push_back(value());
+            if (!peek(']')) do
+                    items.push_back(value());
                 while (peek(',') && (expect(','), true));
             expect(']');
             return {items};
         }
         if (peek('"')) return {string()};
         const std::size_t start = i_;
-        while (i_ < s_.size() && std::string_view("+-.0123456789eE").find(s_[i_]) !=
-                                     std::string_view::npos)
+        while (i_ < s_.size() &&
+               std::string_view("+-.0123456789eE").find(s_[i_]) != std::string_view::npos)
             ++i_;
         const std::string number(s_.substr(start, i_ - start));
         // JSON's own number grammar: no leading point, no bare sign.
@@ -140,9 +141,9 @@ TEST_F(ExportFixture, CsvIsRfc4180WithTheFirstFilesNamesAndCrLf) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const std::string expected =
-        "file,record,DATE,P.O.,\"VENDOR, NAME\",\"SAY \"\"WHAT\"\"\",,,AMOUNT $\r\n" +
-        ppp + ",1,880106,1001,\"BALLASTS, 12 @ 18.75\",CAF\xC3\x89 \xE2\x95\x90\xE2\x95\x90,,,"
-              "373.8\r\n" +
+        "file,record,DATE,P.O.,\"VENDOR, NAME\",\"SAY \"\"WHAT\"\"\",,,AMOUNT $\r\n" + ppp +
+        ",1,880106,1001,\"BALLASTS, 12 @ 18.75\",CAF\xC3\x89 \xE2\x95\x90\xE2\x95\x90,,,"
+        "373.8\r\n" +
         ppp + ",2,880112,1002,,,,,0.5\r\n" +  //
         ppp + ",3,,,,,,,0.05\r\n" +           //
         fff + ",1,230110,PUMP,,,,,250110\r\n";
@@ -165,7 +166,9 @@ TEST_F(ExportFixture, JsonIsOneArrayOfFilesThatAJsonReaderTakes) {
     const std::string expected =
         "[\n"
         "  {\n"
-        "    \"file\": \"" + ppp + "\",\n"
+        "    \"file\": \"" +
+        ppp +
+        "\",\n"
         "    \"title\": \"PURCHASE ORDERS\",\n"
         "    \"dateLine\": \"JANUARY 1988\",\n"
         "    \"fieldNames\": [\"DATE\", \"P.O.\", \"VENDOR, NAME\", \"SAY \\\"WHAT\\\"\", \"\", "
@@ -179,7 +182,9 @@ TEST_F(ExportFixture, JsonIsOneArrayOfFilesThatAJsonReaderTakes) {
         "    ]\n"
         "  },\n"
         "  {\n"
-        "    \"file\": \"" + fff + "\",\n"
+        "    \"file\": \"" +
+        fff +
+        "\",\n"
         "    \"title\": \"TITLE\",\n"
         "    \"dateLine\": \"\",\n"
         "    \"fieldNames\": [\"F1\", \"F2\", \"F3\", \"F4\", \"F5\", \"F6\", \"DUE\"],\n"
@@ -224,11 +229,13 @@ TEST_F(ExportFixture, FilesThatCannotBeReadAreNamedAndTheOthersStillExported) {
     const std::string missing = (dir.path() / "8899.PPP").string();
     const std::string folder = dir.path().string();
     const std::string shortFile = (dir.path() / "SHORT.PPP").string();
-    writeFile(shortFile, "\"AMOUNT\",5,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n"
-                         "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",7\r\n");
+    writeFile(shortFile,
+              "\"AMOUNT\",5,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"\"\r\n"
+              "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",7\r\n");
 
     for (const char* format : {"csv", "json"}) {
-        const QdlRun r = qdl({"export", "--format", format, missing, ppp, bad, folder, shortFile, fff});
+        const QdlRun r =
+            qdl({"export", "--format", format, missing, ppp, bad, folder, shortFile, fff});
         EXPECT_EQ(r.status, 1) << format;
         EXPECT_NE(r.err.find("qdl: " + missing + ": not found\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("qdl: " + bad + ": "), std::string::npos) << r.err;
@@ -240,7 +247,8 @@ TEST_F(ExportFixture, FilesThatCannotBeReadAreNamedAndTheOthersStillExported) {
         EXPECT_NE(r.out.find(fff), std::string::npos);
         EXPECT_EQ(r.out.find(shortFile), std::string::npos);
     }
-    const Json doc = JsonReader(qdl({"export", "--format", "json", missing, ppp, fff}).out).document();
+    const Json doc =
+        JsonReader(qdl({"export", "--format", "json", missing, ppp, fff}).out).document();
     EXPECT_EQ(doc.size(), 2u);
 }
 

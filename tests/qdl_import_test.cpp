@@ -59,10 +59,10 @@ TEST_F(ImportFixture, ImportThenExportGivesTheSameRecordsBack) {
         "880106,1001,MMM,BLUERIDGE SUPPLY,\"BALLASTS, 12 @ 18.75\",\"LAMPS, 24 @ 6.20\",373.8\r\n"
         "880112,1002,LEG,\"SAY \"\"HI\"\"\",\xC3\x89T\xC3\x89,,0.05\r\n"
         ",,,,,,-1250000.25\r\n";
-    ASSERT_EQ(import("DATE,P.O.,DEPT,VENDOR,DESCRIPTION,DESCRIPTION,TOTAL AMOUNT OF P.O. $\r\n" +
-                     rows)
-                  .status,
-              0);
+    ASSERT_EQ(
+        import("DATE,P.O.,DEPT,VENDOR,DESCRIPTION,DESCRIPTION,TOTAL AMOUNT OF P.O. $\r\n" + rows)
+            .status,
+        0);
     const QdlRun e = qdl({"export", out});
     ASSERT_EQ(e.status, 0);
     std::vector<CsvRow> back;
@@ -107,8 +107,7 @@ TEST_F(ImportFixture, BadInputIsRefusedWithTheLineAndNothingIsWritten) {
         {names + "A,B,C,D,E,F,12O\r\n", "line 2, column 7: '12O' is not a number"},
         {names + "A,B,C,D,E,F,\"1,5\"\r\n", "line 2, column 7: '1,5' is not a number"},
         {names + "A,B,C,D,E,F,1e999\r\n", "line 2, column 7: '1e999' is not a number"},
-        {names + "A," + seventy + ",C,D,E,F,1\r\n",
-         "line 2, column 2: 70 characters, at most 69"},
+        {names + "A," + seventy + ",C,D,E,F,1\r\n", "line 2, column 2: 70 characters, at most 69"},
         {"A,B,C,D,E,F," + seventy + "\r\n", "line 1, column 7: 70 characters, at most 69"},
         {names + "A,\"TWO\nLINES\",C,D,E,F,1\r\n",
          "line 2, column 2: a line break; a text is one line"},
@@ -135,7 +134,8 @@ TEST_F(ImportFixture, AnExistingFileIsReplacedOnlyWithForceAndUnderItsOwnName) {
 
     ASSERT_EQ(import(names + "A,B,C,D,E,F,1\r\n", {"--force"}).status, 0);
     EXPECT_NE(readFile(lower), "OLD");
-    EXPECT_FALSE(fs::exists(dir.path() / "1001.FFF") && !fs::equivalent(dir.path() / "1001.FFF", lower));
+    EXPECT_FALSE(fs::exists(dir.path() / "1001.FFF") &&
+                 !fs::equivalent(dir.path() / "1001.FFF", lower));
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file stayed";
 }
@@ -170,9 +170,10 @@ TEST_F(ImportFixture, StandardInputServesAsTheCsvNamedDash) {
 TEST(QdlImport, QuendalLoadsTheImportedFile) {
     quendal::test::Harness h;
     const std::string csv = (h.dir.path() / "in.csv").string();
-    writeFile(csv, "date,p.o.,dept,vendor,description,description,amount\n"
-                   "8805,1001,leg,blueridge,,,125.5\n"
-                   "8806,1002,dto,blueridge,,,.5\n");
+    writeFile(csv,
+              "date,p.o.,dept,vendor,description,description,amount\n"
+              "8805,1001,leg,blueridge,,,125.5\n"
+              "8806,1002,dto,blueridge,,,.5\n");
     ASSERT_EQ(qdl({"import", csv, (h.dir.path() / "8806.PPP").string()}).status, 0);
     h.journey("L2<Enter>c8806.ppp<Enter>");
     EXPECT_EQ(h.at(8, 43, 22), "CURRENT FILE: 8806.PPP");

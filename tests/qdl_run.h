@@ -25,9 +25,10 @@ inline QdlRun qdl(const std::vector<std::string>& args, const std::string& input
 }
 
 // A header line and record lines as the program writes them.
-inline std::string dataFile(const std::vector<std::string>& records, const std::string& names =
-                                "\"F1\",\"F2\",\"F3\",\"F4\",\"F5\",\"F6\",\"\"",
-                            const std::string& numericName = "DUE") {
+inline std::string dataFile(
+    const std::vector<std::string>& records,
+    const std::string& names = "\"F1\",\"F2\",\"F3\",\"F4\",\"F5\",\"F6\",\"\"",
+    const std::string& numericName = "DUE") {
     return "\"" + numericName + "\"," + std::to_string(records.size()) + ",\"TITLE\",7," + names +
            "\r\n" + [&] {
                std::string lines;

@@ -12,9 +12,9 @@ TEST(QdlText, Cp437BecomesUtf8AndBack) {
         std::string cp437, utf8;
     } cases[] = {
         {"PLAIN, TEXT", "PLAIN, TEXT"},
-        {"\x82T\x90", "\xC3\xA9T\xC3\x89"},                     // é T É
+        {"\x82T\x90", "\xC3\xA9T\xC3\x89"},                        // é T É
         {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // ╔═╗
-        {"\xE1\xFF", "\xC3\x9F\xC2\xA0"},                       // ß, no-break space
+        {"\xE1\xFF", "\xC3\x9F\xC2\xA0"},                          // ß, no-break space
         {"A\tB", "A\tB"},  // controls are data, not the screen's symbols
     };
     for (const Case& c : cases) {
@@ -31,10 +31,10 @@ TEST(QdlText, Utf8WithoutACp437CodeOrMalformedIsRefusedWithItsPlace) {
     } cases[] = {
         {"AB\xE2\x82\xAC", "'\xE2\x82\xAC' (U+20AC) at character 3 has no CP437 code"},
         {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80' (U+1F600) at character 1 has no CP437 code"},
-        {"A\xE9", "not UTF-8 at character 2"},            // Latin-1, not UTF-8
-        {"A\xC3", "not UTF-8 at character 2"},            // cut short
-        {"\xC0\xAF", "not UTF-8 at character 1"},         // overlong
-        {"\xED\xA0\x80", "not UTF-8 at character 1"},     // a surrogate
+        {"A\xE9", "not UTF-8 at character 2"},         // Latin-1, not UTF-8
+        {"A\xC3", "not UTF-8 at character 2"},         // cut short
+        {"\xC0\xAF", "not UTF-8 at character 1"},      // overlong
+        {"\xED\xA0\x80", "not UTF-8 at character 1"},  // a surrogate
     };
     for (const Case& c : cases) {
         std::string out, problem;

@@ -18,7 +18,8 @@ const std::string header = "\"N\",1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",
 const std::string record = "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",7\r\n";
 
 TEST(LoadFaultEnd, IsTheByteAfterTheLastItemAndItsLineEnd) {
-    for (const std::string& tail : {std::string(), std::string("\"EXTRA\",\"\",\"\",\"\",\"\",\"\",1\r\n")}) {
+    for (const std::string& tail :
+         {std::string(), std::string("\"EXTRA\",\"\",\"\",\"\",\"\",\"\",1\r\n")}) {
         auto store = std::make_unique<RecordStore>();
         LoadFault fault;
         const std::string bytes = header + record + tail;
@@ -44,7 +45,8 @@ TEST(ConfigFaults, ListWhatTheProgramReadsWithoutComplaint) {
         {"15,1,BLUE,1,16,4,15,-1,\"1001\",\"C\"",
          "",
          {{3, "not a number"}, {5, "not a colour number 0-15"}, {8, "not a colour number 0-15"}}},
-        {"15,1,15,1,15,4,15,1.5,\"1001\",\"C\"", "\"MORE\"\r\n",
+        {"15,1,15,1,15,4,15,1.5,\"1001\",\"C\"",
+         "\"MORE\"\r\n",
          {{8, "not a colour number 0-15"}, {51, "more than the 50 items of the settings"}}},
     };
     for (const Case& c : cases) {

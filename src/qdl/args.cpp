@@ -36,13 +36,20 @@ const OptionEntry optionTable[] = {
 };
 
 void store(Options& o, std::string_view name, const std::string& value) {
-    if (name == "--format") o.format = value;
-    else if (name == "--date") o.date = value;
-    else if (name == "--department") o.department = value;
-    else if (name == "--from") o.from = value;
-    else if (name == "--force") o.force = true;
-    else if (name == "--title") o.title = value;
-    else if (name == "--date-line") o.dateLine = value;
+    if (name == "--format")
+        o.format = value;
+    else if (name == "--date")
+        o.date = value;
+    else if (name == "--department")
+        o.department = value;
+    else if (name == "--from")
+        o.from = value;
+    else if (name == "--force")
+        o.force = true;
+    else if (name == "--title")
+        o.title = value;
+    else if (name == "--date-line")
+        o.dateLine = value;
 }
 
 }  // namespace

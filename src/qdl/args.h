@@ -13,13 +13,13 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    std::string format = "csv";        // export, import: csv or json
-    std::optional<std::string> date;   // due: YYYY-MM-DD instead of today
+    std::string format = "csv";             // export, import: csv or json
+    std::optional<std::string> date;        // due: YYYY-MM-DD instead of today
     std::optional<std::string> department;  // due: one extension
-    std::optional<std::string> from;   // due: the first flag file's number
-    bool force = false;                // import: replace an existing file
-    std::string title;                 // import: the file's title
-    std::string dateLine;              // import: the file's date line
+    std::optional<std::string> from;        // due: the first flag file's number
+    bool force = false;                     // import: replace an existing file
+    std::string title;                      // import: the file's title
+    std::string dateLine;                   // import: the file's date line
 
     std::vector<std::string> operands;
 };

@@ -59,8 +59,8 @@ void checkDataFile(const std::string& bytes, Problems& problems) {
     if (error != LoadError::none) {
         problems.push_back(faultText(fault, bytes));
     } else if (!onlyLineEnds(std::string_view(bytes).substr(std::min(fault.end, bytes.size())))) {
-        problems.push_back("line " + std::to_string(lineAt(bytes, fault.end)) +
-                           ": more than the " + std::to_string(s.recordCount) +
+        problems.push_back("line " + std::to_string(lineAt(bytes, fault.end)) + ": more than the " +
+                           std::to_string(s.recordCount) +
                            " records the header announces; the program ignores the rest");
     }
 

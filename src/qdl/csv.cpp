@@ -36,8 +36,8 @@ bool readCsv(std::string_view s, std::vector<CsvRow>& rows, std::string& problem
                 ++i;
                 for (;;) {
                     if (i >= s.size())
-                        return fail(openedOn, "the input ends inside the quoted field " +
-                                                  fieldNumber);
+                        return fail(openedOn,
+                                    "the input ends inside the quoted field " + fieldNumber);
                     const char c = s[i++];
                     if (c == '"') {
                         if (i < s.size() && s[i] == '"') {

@@ -1,6 +1,8 @@
 // qdl due: the maintenance flags that are due, walked as the program walks
 // the flag files: from the first flag file of the settings, the next month's
 // file each time, until one is missing or cannot be loaded.
+#include "search/due.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -11,7 +13,6 @@
 #include "qdl/qdl.h"
 #include "qdl/settings.h"
 #include "qdl/text.h"
-#include "search/due.h"
 #include "search/walk.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
@@ -25,9 +26,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The date as the program's YYMMDD number: 5 February 1989 is 890205.
-int yymmdd(int year, int month, int day) { return (year % 100) * 10000 + month * 100 + day; }
+int yymmdd(int year, int month, int day) {
+    return (year % 100) * 10000 + month * 100 + day;
+}
 
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 // YYYY-MM-DD, a day that exists.
 bool parseDate(const std::string& text, int& number) {
@@ -102,8 +107,8 @@ struct Walk {
                 const Record& r = store->record(i);
                 if (!isDue(r.number, todayNumber)) continue;
                 ++dueCount;
-                lines += dos.name + "\t" + std::to_string(i) + "\t" + dueDateText(r.number) +
-                         "\t" + cp437ToUtf8(r.text[0]) + "\n";
+                lines += dos.name + "\t" + std::to_string(i) + "\t" + dueDateText(r.number) + "\t" +
+                         cp437ToUtf8(r.text[0]) + "\n";
             }
             out << lines;
             name = nextWalkFile(*name, extension);
@@ -153,7 +158,8 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     } else {
         std::set<std::string> seen;
         for (const Department& d : config->departments)
-            if (usableExtension(d.extension) && seen.insert(upperCase(trimBlanks(d.extension))).second)
+            if (usableExtension(d.extension) &&
+                seen.insert(upperCase(trimBlanks(d.extension))).second)
                 extensions.push_back(d.extension);
     }
 

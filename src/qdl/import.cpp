@@ -12,8 +12,8 @@
 #include "store/data_file.h"
 #include "store/drives.h"
 #include "store/item_syntax.h"
-#include "ui/upper_case.h"
 #include "ui/number_format.h"
+#include "ui/upper_case.h"
 
 namespace quendal::qdl {
 
@@ -75,13 +75,14 @@ void buildStore(const std::vector<CsvRow>& rows, const Options& o, RecordStore& 
                           std::to_string(columns + skip) + " expected"};
     const std::size_t records = rows.size() - 1;
     if (records > std::size_t(maxRecords))
-        throw Refusal{std::to_string(records) + " records, at most " +
-                      std::to_string(maxRecords) + " in a data file"};
+        throw Refusal{std::to_string(records) + " records, at most " + std::to_string(maxRecords) +
+                      " in a data file"};
 
     const CsvRow& header = rows[0];
     for (int f = 0; f < columns; ++f) {
         const std::size_t c = skip + std::size_t(f);
-        store.fieldNames[std::size_t(f)] = programText(header.fields[c], maxTextLength, at(header, c));
+        store.fieldNames[std::size_t(f)] =
+            programText(header.fields[c], maxTextLength, at(header, c));
     }
     store.dataTitle = programText(o.title, maxTitleLength, "--title");
     store.dateLine = programText(o.dateLine, maxTitleLength, "--date-line");

@@ -31,12 +31,15 @@ FileRead readInputFile(const std::filesystem::path& file, std::string& problem) 
 std::size_t lineAt(std::string_view bytes, std::size_t offset) {
     std::size_t line = 1;
     for (std::size_t i = 0; i < offset && i < bytes.size(); ++i)
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
             ++line;
     return line;
 }
 
-std::string countText(double announced) { return decimalNumber(announced); }
+std::string countText(double announced) {
+    return decimalNumber(announced);
+}
 
 std::string faultText(const LoadFault& fault, std::string_view bytes) {
     if (fault.problem != LoadProblem::pastEnd)
@@ -44,8 +47,7 @@ std::string faultText(const LoadFault& fault, std::string_view bytes) {
     if (fault.record == 0)
         return "the file ends inside the header, before item " + std::to_string(fault.item);
     const std::string announced = "the header announces " + countText(fault.announced) + " records";
-    if (fault.item == 1)
-        return announced + ", the file holds " + std::to_string(fault.record - 1);
+    if (fault.item == 1) return announced + ", the file holds " + std::to_string(fault.record - 1);
     return announced + ", the file ends inside record " + std::to_string(fault.record) +
            ", before item " + std::to_string(fault.item);
 }

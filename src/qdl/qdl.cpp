@@ -51,11 +51,16 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     switch (o.command) {
-        case Command::exportFiles: return runExport(o, out, err);
-        case Command::due: return runDue(o, out, err);
-        case Command::check: return runCheck(o, out, err);
-        case Command::import: return runImport(o, in, out, err);
-        case Command::none: break;
+        case Command::exportFiles:
+            return runExport(o, out, err);
+        case Command::due:
+            return runDue(o, out, err);
+        case Command::check:
+            return runCheck(o, out, err);
+        case Command::import:
+            return runImport(o, in, out, err);
+        case Command::none:
+            break;
     }
     err << "qdl: no command given\n" << usageText;
     return usageStatus;

@@ -1,9 +1,12 @@
 #include "qdl/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "ui/console/cp437.h"
 
@@ -94,8 +97,8 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
         if (!code) {
             std::string shown;
             appendUtf8(shown, c);
-            problem = "'" + shown + "' (" + codePoint(c) + ") at character " +
-                      std::to_string(n) + " has no CP437 code";
+            problem = "'" + shown + "' (" + codePoint(c) + ") at character " + std::to_string(n) +
+                      " has no CP437 code";
             return false;
         }
         cp437 += char(*code);
@@ -117,24 +120,21 @@ void appendCsvField(std::string& out, std::string_view field) {
 }
 
 void appendJsonString(std::string& out, std::string_view utf8) {
+    static constexpr std::pair<char, const char*> escapes[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"},
+        {'\t', "\\t"}, {'\b', "\\b"},  {'\f', "\\f"}};
     out += '"';
     for (char c : utf8) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (std::uint8_t(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(std::uint8_t(c)));
-                    out += buf;
-                } else {
-                    out += c;
-                }
+        const auto* e = std::find_if(std::begin(escapes), std::end(escapes),
+                                     [c](const auto& pair) { return pair.first == c; });
+        if (e != std::end(escapes)) {
+            out += e->second;
+        } else if (std::uint8_t(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(std::uint8_t(c)));
+            out += buf;
+        } else {
+            out += c;
         }
     }
     out += '"';
@@ -164,7 +164,8 @@ std::string decimalNumber(double value) {
     if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;
     if (std::size_t(pointAt) >= digits.size())
         return sign + digits + std::string(std::size_t(pointAt) - digits.size(), '0');
-    return sign + digits.substr(0, std::size_t(pointAt)) + "." + digits.substr(std::size_t(pointAt));
+    return sign + digits.substr(0, std::size_t(pointAt)) + "." +
+           digits.substr(std::size_t(pointAt));
 }
 
 }  // namespace quendal::qdl
