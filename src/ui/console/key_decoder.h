@@ -63,10 +63,10 @@ class KeyDecoder {
     void emitChar(char32_t ch);
 
     bool utf8_;
-    std::string held_;             // bytes fed and not yet decoded
-    std::uint64_t consumed_ = 0;   // bytes decoded before held_
-    bool skipping_ = false;        // inside a sequence too long to keep
-    std::uint64_t skipFrom_ = 0;   // where that sequence began
+    std::string held_;            // bytes fed and not yet decoded
+    std::uint64_t consumed_ = 0;  // bytes decoded before held_
+    bool skipping_ = false;       // inside a sequence too long to keep
+    std::uint64_t skipFrom_ = 0;  // where that sequence began
     std::deque<Key> keys_;
     std::vector<std::pair<std::string, Key>> defined_;
     std::uint64_t work_ = 0;

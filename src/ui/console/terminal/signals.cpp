@@ -75,7 +75,7 @@ void onFatal(int sig) {
 // Requests to end, whatever their name: SIGXCPU warns of the CPU limit
 // before the kernel's SIGKILL, which leaves time to end cleanly.
 constexpr int endingSignals[] = {
-    SIGTERM, SIGHUP,    SIGINT,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGTERM,   SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
