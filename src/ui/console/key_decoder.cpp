@@ -10,6 +10,11 @@ namespace {
 
 constexpr char esc = '\x1b';
 
+// Parameter and intermediate bytes: what stands between ESC [ and the final byte.
+bool midSequence(std::uint8_t b) {
+    return b >= 0x20 && b <= 0x3f;
+}
+
 // The first number of a parameter string such as "1;5"; 0 when there is none.
 int firstParam(std::string_view params) {
     int n = 0;
@@ -97,13 +102,6 @@ std::optional<Key> KeyDecoder::next() {
     keys_.pop_front();
     return k;
 }
-
-namespace {
-// Parameter and intermediate bytes: what stands between ESC [ and the final byte.
-bool midSequence(std::uint8_t b) {
-    return b >= 0x20 && b <= 0x3f;
-}
-}  // namespace
 
 // Each byte is decoded once; only a sequence still waiting for its end (at
 // most maxSequence bytes) is looked at again by the next feed.
