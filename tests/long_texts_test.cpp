@@ -5,6 +5,7 @@
 #include "app/menus.h"
 #include "harness.h"
 #include "records/field_names.h"
+#include "records/record_screen.h"
 #include "ui/kit.h"
 
 namespace quendal::test {
@@ -76,6 +77,38 @@ TEST_F(LongTexts, EachFieldNameTakesOneRowOfItsOwn) {
     EXPECT_EQ(h.at(15, 1, 70), std::string(69, 'N') + " ");
     EXPECT_EQ(h.at(16, 1, 79), doubleRule);
     EXPECT_EQ(h.at(10, 22, 35), "Press [E] To Edit or [C] If Correct");
+}
+
+TEST_F(LongTexts, RecordScreenKeepsLabelsAndEntriesOnTheirRows) {
+    h.app.currentRecord = 1;
+    showRecord(h.app);
+    EXPECT_EQ(h.scr().rowText(3), "1) " + std::string(77, 'A'));
+    EXPECT_EQ(h.at(4, 1, 8), "   8806 ");
+    EXPECT_EQ(h.at(5, 1, 79), dashRule);
+
+    h.run(
+        [](App& app) {
+            changeField(app);
+            return ScreenId::mainMenu;
+        },
+        "1");
+    EXPECT_TRUE(h.shows(21, 1, "1) " + std::string(76, 'A'), roles.accent));
+    EXPECT_EQ(h.at(21, 80, 1), " ");
+    EXPECT_EQ(h.at(23, 1, 79), std::string(79, ' '));  // where the entry is typed
+    EXPECT_EQ(h.scr().row(), 23);
+
+    showRecord(h.app);
+    h.run(
+        [](App& app) {
+            changeNumeric(app);
+            return ScreenId::mainMenu;
+        },
+        "");
+    EXPECT_TRUE(h.shows(23, 20, "Enter " + std::string(15, 'N') + " ", roles.accent));
+    EXPECT_EQ(h.scr().col(), 42);
+    EXPECT_EQ(h.scr().rowText(24), std::string(80, ' '));
+    EXPECT_EQ(h.at(1, 1, 14), "Total Records=");
+    EXPECT_EQ(h.app.store.fieldNames[6], names[6]);
 }
 
 TEST(LongTextsOnScreen, FileNameStopsBeforeTheFrame) {
