@@ -71,6 +71,8 @@ ScreenId loadDataFile(App& app) {
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
+    // What a file that ends early left is no one's unsaved work.
+    if (error == LoadError::inputPastEnd) noteSaved(store, store.savedPath);
     store.workingPath.clear();
     return ScreenId::logoAndFirstMenu;
 }
