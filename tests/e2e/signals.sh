@@ -35,3 +35,28 @@ for entry in "${signals[@]}"; do
     tmux -L "$SOCK" kill-server
     pass "SIG$sig ($outcome), exit status $status"
 done
+
+# A request to end by any name takes the same way out as SIGTERM, so it
+# keeps unsaved work too.
+start_program
+open_maint_listing_on_c
+type_text 8806.mmm
+send Enter
+wait_text 8 43 "CURRENT FILE: 8806.MMM"
+type_text 888 # the bar up to Title
+send Enter
+wait_text 14 10 "Is this correct ? (Y/N)"
+type_text n
+wait_text 12 10 "Please type new title: "
+type_text "SIGNALLED"
+send Enter
+wait_text 14 10 "Is this correct ? (Y/N)"
+type_text y
+wait_text 8 43 "CURRENT FILE: 8806.MMM"
+kill -s USR1 "$(program_pid)"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "SIGUSR1 with unsaved work: exit status $status"
+expect_terminal_restored
+head -n 1 "$DATA/8806.SAV" 2>/dev/null | grep -qF '"SIGNALLED"' || fail "no 8806.SAV with the new title"
+cmp -s "$SAMPLES/8806.MMM" "$DATA/8806.MMM" || fail "8806.MMM changed"
+pass "SIGUSR1 keeps unsaved work in 8806.SAV"
