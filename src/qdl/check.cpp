@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "qdl/limits.h"
 #include "qdl/load.h"
 #include "qdl/qdl.h"
 #include "qdl/settings.h"
@@ -16,12 +17,6 @@ namespace quendal::qdl {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the program's entries allow: 69 characters for a field and a field
-// name, 60 for the title and the date line, 20 for a department's name.
-constexpr std::size_t maxTextLength = 69;
-constexpr std::size_t maxTitleLength = 60;
-constexpr std::size_t maxDepartmentName = 20;
 
 using Problems = std::vector<std::string>;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "qdl/csv.h"
+#include "qdl/limits.h"
 #include "qdl/load.h"
 #include "qdl/qdl.h"
 #include "qdl/text.h"
@@ -20,10 +21,6 @@ namespace quendal::qdl {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the program's entries allow.
-constexpr std::size_t maxTextLength = 69;
-constexpr std::size_t maxTitleLength = 60;
 
 constexpr int columns = fieldNameCount;  // six texts and the number
 
