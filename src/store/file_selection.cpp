@@ -198,7 +198,13 @@ ScreenId runFlagSearch(App& app) {
     if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
-    return showLoading(app);
+    // Nothing of an earlier search carries into this one, not even to the
+    // no-more-files screen of a first file that is missing.
+    app.search = SearchState{};
+    app.flagReport = FlagReportState{};
+    const ScreenId next = showLoading(app);
+    // Loaded: the maintenance searches take over instead of the main menu.
+    return next == ScreenId::mainMenu ? ScreenId::restrictedSearchMenu : next;
 }
 
 }  // namespace quendal
