@@ -207,6 +207,9 @@ TEST(DueReport, HeaderAndRecordBlock) {
     const Record wide = recordOf({std::string(75, 'W'), "", "", "", "", ""}, 1);
     EXPECT_EQ(dueRecordBlock(wide).substr(81, 75 + 2 + 71 + 5),
               std::string(75, 'W') + "\r\n" + std::string(71, ' ') + " 1 \r\n");
+    const Record eighty = recordOf({std::string(80, 'E'), "", "", "", "", ""}, 1);
+    EXPECT_EQ(dueRecordBlock(eighty).substr(81, 80 + 2 + 71 + 5),
+              std::string(80, 'E') + "\r\n" + std::string(71, ' ') + " 1 \r\n");
     const Record huge = recordOf({"X", "", "", "", "", ""}, 1234567890123456.0);
     EXPECT_EQ(dueRecordBlock(huge).substr(81, 80 + 2 + 9 + 2),
               "X" + std::string(70, ' ') + " 12345678" + "\r\n90123456 \r\n");

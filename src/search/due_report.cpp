@@ -14,11 +14,11 @@ constexpr int printerWidth = 80;
 // Printer lines as the printer receives them, columns counted from 1.
 class PrinterText {
 public:
+    // The 80th character of a line ends it, as the printer's width does.
     void text(std::string_view t) {
         for (char c : t) {
-            if (col_ > printerWidth) endLine();
             out_ += c;
-            ++col_;
+            if (++col_ > printerWidth) endLine();
         }
     }
     // Blanks up to the column; past it already, the column of the next line.

@@ -8,8 +8,8 @@
 
 namespace quendal {
 
-// The report's printed text, CR LF line ends; a line reaching 80 characters
-// is ended there.
+// The report's printed text, CR LF line ends; a line that reaches 80
+// characters is ended there, before its own line end.
 inline constexpr int dueRecordsPerPage = 8;
 // The 7 lines that open a page: page number, title and date, then the
 // department and the file the page begins in.
