@@ -58,6 +58,7 @@ ScreenId runScreen(App& app, ScreenId id) {
         case ScreenId::noMoreFiles: return runNoMoreFiles(app);
 
         case ScreenId::scanFile: return runScanFile(app);
+        case ScreenId::scanCurrentRecord: return runScanCurrentRecord(app);
         case ScreenId::editRecord: return runEditRecord(app);
         case ScreenId::addNewRecord: return runAddNewRecord(app);
         case ScreenId::printCurrentFile: return runPrintCurrentFile(app);

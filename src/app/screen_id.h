@@ -24,6 +24,7 @@ enum class ScreenId {
 
     // Records and printing.
     scanFile,  // the scan/edit screen from record 1
+    scanCurrentRecord,  // the scan/edit screen at app.currentRecord
     editRecord,
     addNewRecord,
     printCurrentFile,

@@ -38,8 +38,8 @@ bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
 
 }  // namespace
 
-void showDiskOrPrinterError(App& app) {
-    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", "[ENTER] for menu");
+void showDiskOrPrinterError(App& app, std::string_view prompt) {
+    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", prompt);
 }
 
 ScreenId showLoading(App& app) {

@@ -2,6 +2,8 @@
 // Loading and saving as the user sees them: notices, error boxes and where
 // each outcome leads.
 #include "app/app.h"
+#include <string_view>
+
 #include "app/screen_id.h"
 
 namespace quendal {
@@ -17,8 +19,9 @@ ScreenId runAskSaveName(App& app);
 // the save.
 ScreenId saveDataFile(App& app);
 
-// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu": a save
-// or the printer failed.
-void showDiskOrPrinterError(App& app);
+// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu" (or the
+// prompt given, for a caller that does not go back to the menu): a save or the
+// printer failed.
+void showDiskOrPrinterError(App& app, std::string_view prompt = "[ENTER] for menu");
 
 }  // namespace quendal
