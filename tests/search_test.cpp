@@ -200,6 +200,7 @@ TEST(FoundRecord, BarKeys) {
     k.fromMainMenu("<F2>1BLU<Enter>k");
     EXPECT_EQ(k.at(21, 1, 80), std::string(80, ' '));
     EXPECT_EQ(k.at(25, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(k.at(1, 32, 16), "Key Search Names");
     ShopLog back;
     back.load();
     back.fromMainMenu("<F2>1BLU<Enter>k<F3>");
@@ -210,14 +211,84 @@ TEST(FoundRecord, BarKeys) {
     on.fromMainMenu("<F2>1BLU<Enter>kx ");
     EXPECT_EQ(on.app.currentRecord, 3);
 
-    // E and P come back to the bar; A and S keep it.
-    ShopLog keys;
-    keys.load();
-    keys.fromMainMenu("<F2>1BLU<Enter>" "epas");
-    EXPECT_EQ(keys.keys.beeps(), 0);
-    EXPECT_FALSE(keys.app.search.editFromSearch);
-    EXPECT_EQ(keys.at(21, 12, 5), "Press");
+    // The record itself, as the record screen shows it.
+    EXPECT_EQ(h.at(1, 1, 17), "Total Records= 3 ");
+    EXPECT_TRUE(h.shows(1, 43, " 1 ", roles.accent));
+    EXPECT_EQ(h.at(4, 4, 6), "880105");
+    EXPECT_EQ(h.at(7, 4, 9), "BLUERIDGE");
+}
 
+TEST(FoundRecord, EditComesBackToTheBar) {
+    ShopLog question;
+    question.load();
+    question.fromMainMenu("<F2>1BLU<Enter>e");
+    EXPECT_EQ(question.at(21, 1, 29), "Field # to change [Press 1-6]");
+    EXPECT_EQ(question.at(25, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(question.app.search.editFromSearch);
+
+    struct Case {
+        const char* keys;
+        const char* field2;
+        bool atQuestion;
+    } cases[] = {
+        {"e<Esc>", "BLUERIDGE", false},
+        {"e2blue sky<Enter>", "BLUE SKY", false},
+        // Esc in the value asks for the field number again.
+        {"e2AB<Esc>", "BLUERIDGE", true},
+        {"e2AB<Esc><Esc>", "BLUERIDGE", false},
+        {"e2AB<Esc>3NEW<Enter>", "BLUERIDGE", false},
+    };
+    for (const auto& c : cases) {
+        ShopLog h;
+        h.load();
+        h.fromMainMenu(std::string("<F2>1BLU<Enter>") + c.keys);
+        EXPECT_EQ(h.app.store.record(1).text[1], c.field2) << c.keys;
+        EXPECT_EQ(h.app.search.editFromSearch, c.atQuestion) << c.keys;
+        if (c.atQuestion) {
+            EXPECT_EQ(h.at(21, 1, 17), "Field # to change") << c.keys;
+        } else {
+            EXPECT_EQ(h.at(21, 12, 16), "Press [SPACEBAR]") << c.keys;
+            EXPECT_EQ(h.at(25, 1, 8), " P) Prin") << c.keys;
+        }
+    }
+    ShopLog third;
+    third.load();
+    third.fromMainMenu("<F2>1BLU<Enter>e2AB<Esc>3NEW<Enter> ");
+    EXPECT_EQ(third.app.store.record(1).text[2], "NEW");
+    EXPECT_EQ(third.app.currentRecord, 3);  // the search went on
+}
+
+TEST(FoundRecord, NumericTotalAndPrintKeys) {
+    ShopLog n;
+    n.load();
+    n.fromMainMenu("<F2>1BLU<Enter>n12<Enter>");
+    EXPECT_EQ(n.app.store.record(1).number, 12);
+    EXPECT_EQ(n.app.search.runningTotal, 1.5);  // the total keeps what was added
+    EXPECT_EQ(n.at(21, 12, 16), "Press [SPACEBAR]");
+
+    ShopLog a;
+    a.load();
+    a.fromMainMenu("<F2>1BLU<Enter>as");
+    EXPECT_EQ(a.app.search.runningTotal, 3);
+    EXPECT_EQ(a.at(1, 79, 1), "A");
+
+    ShopLog p;
+    p.load();
+    p.fromMainMenu("<F2>1BLU<Enter>p");
+    const std::string sheet = p.fileAt("PRINTER.TXT");
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 66);
+    EXPECT_EQ(p.at(21, 12, 16), "Press [SPACEBAR]");
+    EXPECT_EQ(p.at(25, 1, 8), " P) Prin");
+
+    // Printer trouble: the error box, then the main menu.
+    ShopLog trouble;
+    trouble.load();
+    std::filesystem::create_directory(trouble.dir.path() / "PRINTER.TXT");
+    trouble.fromMainMenu("<F2>1BLU<Enter>p<Enter>");
+    EXPECT_EQ(trouble.at(8, 43, 22), "CURRENT FILE: 8801.MMM");
+}
+
+TEST(FoundRecord, LeavingForTheMainMenu) {
     for (const char* leave : {"m", "M", "<Esc>"}) {
         ShopLog l;
         l.load();

@@ -1,5 +1,6 @@
 #include "search/due_report.h"
 
+#include "print/print_text.h"
 #include "search/search_loop.h"
 #include "store/file_dialogs.h"
 #include "ui/kit.h"
@@ -9,38 +10,6 @@ namespace quendal {
 
 namespace {
 
-constexpr int printerWidth = 80;
-
-// Printer lines as the printer receives them, columns counted from 1.
-class PrinterText {
-public:
-    // The 80th character of a line ends it, as the printer's width does.
-    void text(std::string_view t) {
-        for (char c : t) {
-            out_ += c;
-            if (++col_ > printerWidth) endLine();
-        }
-    }
-    // Blanks up to the column; past it already, the column of the next line.
-    void tab(int col) {
-        if (col_ > col) endLine();
-        while (col_ < col) text(" ");
-    }
-    void endLine() {
-        out_ += "\r\n";
-        col_ = 1;
-    }
-    void line(std::string_view t) {
-        text(t);
-        endLine();
-    }
-    std::string take() { return std::move(out_); }
-
-private:
-    std::string out_;
-    int col_ = 1;
-};
-
 std::string_view orDashes(const std::string& field) {
     return field.empty() ? std::string_view(shortDashRule) : std::string_view(field);
 }
@@ -49,7 +18,7 @@ std::string_view orDashes(const std::string& field) {
 
 std::string dueReportHeader(int page, std::string_view date, std::string_view extension,
                             std::string_view fileName) {
-    PrinterText p;
+    PrintText p;
     p.line(" ");
     p.line(" ");
     p.tab(7);
@@ -68,23 +37,29 @@ std::string dueReportHeader(int page, std::string_view date, std::string_view ex
     p.tab(72);
     p.line("DATE DUE");
     p.line(" ");
-    return p.take();
+    return p.bytes();
 }
 
 std::string dueRecordBlock(const Record& record) {
-    PrinterText p;
+    PrintText p;
     p.line(dashRule);
     p.text(orDashes(record.text[0]));
     p.tab(72);
     p.line(plainNumber(record.number));
     for (int f = 1; f < textFields; ++f) p.line(orDashes(record.text[f]));
-    return p.take();
+    return p.bytes();
 }
 
-std::string duePageEnd() { return " \r\n \r\n \r\n"; }
+std::string duePageEnd() {
+    PrintText p;
+    for (int i = 0; i < 3; ++i) p.line(" ");
+    return p.bytes();
+}
 
 std::string dueReportEnd(int recordsOnPage) {
-    return std::string(std::size_t(58 - 7 * recordsOnPage), '\n') + "\r\n";
+    PrintText p;
+    p.lineFeeds(58 - 7 * recordsOnPage);
+    return p.bytes();
 }
 
 ScreenId startDuePrint(App& app) {

@@ -59,9 +59,8 @@ FoundRecordExit showFoundRecord(App& app) {
         } else if (key.letter('S')) {
             showSubtotal(app);
         } else if (key.letter('K')) {
-            clearRows(app, {21, 25, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-            drawKeySearchNames(app);
-            app.con.waitKey();
+            clearRows(app, {21, 25});
+            showKeySearchNames(app);
             drawFoundRecord(app);
         } else {
             app.con.beep();
