@@ -398,12 +398,10 @@ TEST(SearchWalk, TypeTwoStopsInEachFileAndDiscardsEditsUnwritten) {
     EXPECT_FALSE(h.app.search.walkActive);
 }
 
-TEST(SearchWalk, LoadingNoticeNamesTheNextFile) {
+TEST(SearchWalk, NextFileTakesTheWalksIdentity) {
     ShopLog h;
     h.load();
     h.fromMainMenu("<F2>2<Enter>ROOF<Enter>");
-    // Stopped in 8802 at ROOF: the found-record screen drew over the notice,
-    // so look at the walk's state instead.
     EXPECT_EQ(h.app.store.currentFileName, "8802.MMM");
     EXPECT_EQ(h.app.store.workingPath, "8802.MMM");
     EXPECT_EQ(h.app.store.currentExtension, "MMM");
@@ -436,6 +434,12 @@ TEST(SearchWalk, BadNextFilesEndTheWalkCleanly) {
                  const char c = char(i * 37 % 256);
                  bytes[i] = c == ',' || c == '\r' || c == '\n' || c == '"' ? '\xFF' : c;
              }
+             h.putFile("8802.MMM", bytes);
+         }},
+        {"binary with separators",
+         [](ShopLog& h) {
+             std::string bytes(4096, '\0');
+             for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 37 % 256);
              h.putFile("8802.MMM", bytes);
          }},
         {"directory",
@@ -489,6 +493,15 @@ TEST(SearchWalk, MonthAboveTwelveOrNoDigitsEndsAtOnce) {
     t.fromMainMenu("<F2>4<Enter>BLUE<Enter>");
     EXPECT_TRUE(t.showsNoMoreFiles());
     EXPECT_EQ(t.totalLine(), "Numeric Total is        6.00");
+
+    // A new file that was never named.
+    Harness unnamed;
+    unnamed.app.store.recordCount = 1;
+    unnamed.app.store.record(1).text[0] = "BLUE";
+    unnamed.app.store.record(1).number = 8;
+    unnamed.journey("<F2>4<Enter>BLUE<Enter>", ScreenId::mainMenu);
+    EXPECT_TRUE(unnamed.shows(12, 1, noMoreFiles, roles.accent));
+    EXPECT_EQ(unnamed.at(11, 27, 28), "Numeric Total is        8.00");
 }
 
 TEST(SearchWalk, MainMenuEndsTheSearch) {

@@ -98,6 +98,7 @@ ScreenId runSearchLoop(App& app) {
 ScreenId runSearchCompleted(App& app) {
     SearchState& s = app.search;
     Screen& scr = app.scr();
+    scr.setColor(app.colors().normal);
     scr.clear();
     if (s.searchType >= searchType::scanThisFile && s.searchType <= searchType::totalFiles)
         drawSearchTotal(app);
