@@ -197,13 +197,19 @@ TEST(DuePrint, PrinterTroubleStopsTheReport) {
     EXPECT_EQ(box.at(12, 12, 57), "** ERROR ** Check disk drive or printer. [ENTER] for menu");
 
     // Nothing due at all: the last feed fails, then the walk's end as usual.
-    Harness feed;
-    feed.app.todayNumber = 890205;
-    feed.putFile("1001.FFF", dataFileOf("NONE DUE", {{{"X"}, 0}}));
-    std::filesystem::create_directory(feed.dir.path() / "PRINTER.TXT");
-    feed.journey(std::string(flagSearchToDepartmentFFF) + "6x<Enter>");
-    EXPECT_TRUE(feed.shows(12, 1, noMoreFiles, roles.accent));
-    EXPECT_EQ(feed.keys.beeps(), 2);
+    for (const bool enter : {false, true}) {
+        Harness feed;
+        feed.app.todayNumber = 890205;
+        feed.putFile("1001.FFF", dataFileOf("NONE DUE", {{{"X"}, 0}}));
+        std::filesystem::create_directory(feed.dir.path() / "PRINTER.TXT");
+        feed.journey(std::string(flagSearchToDepartmentFFF) + "6x" + (enter ? "<Enter>" : ""));
+        if (!enter) {
+            EXPECT_EQ(feed.at(12, 12, 60), "** ERROR ** Check disk drive or printer. [ENTER] to continue");
+            continue;
+        }
+        EXPECT_TRUE(feed.shows(12, 1, noMoreFiles, roles.accent));
+        EXPECT_EQ(feed.keys.beeps(), 2);
+    }
 }
 
 TEST(PrintAllFlags, EveryFlagUpToTheLimit) {

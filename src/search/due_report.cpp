@@ -118,7 +118,8 @@ void feedDueReportEnd(App& app) {
     FlagReportState& report = app.flagReport;
     const bool fed = app.printer.write(dueReportEnd(report.dueRecordsOnPage));
     report.dueRecordsOnPage = 0;
-    if (!fed) showDiskOrPrinterError(app);
+    // The walk's end follows, not the menu.
+    if (!fed) showDiskOrPrinterError(app, "[ENTER] to continue");
 }
 
 ScreenId runPrintAllFlags(App& app) {
