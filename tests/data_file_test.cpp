@@ -180,6 +180,7 @@ TEST(DataFile, BinaryOrOverlongTextIsRefused) {
     auto store = freshStore();
     EXPECT_EQ(parseDataFile(binary, *store), LoadError::garbled);
     EXPECT_EQ(store->recordCount, 0);
+    EXPECT_EQ(store->fieldNames[6], "");
 
     const std::string header = "\"N\",1,\"T\",7,\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
     auto longText = freshStore();
@@ -267,15 +268,21 @@ TEST(DataFile, ANumberItemThatIsNotANumberOrAnUnclosedTextIsGarbled) {
     };
     for (const auto& c : cases) {
         auto store = freshStore();
+        store->dataTitle = "BEFORE";
         store->record(1).number = 99;
         LoadFault fault;
         EXPECT_EQ(parseDataFile(c.bytes, *store, &fault), c.error) << c.what;
         EXPECT_EQ(fault.record, c.record) << c.what;
         EXPECT_EQ(fault.item, c.item) << c.what;
         EXPECT_EQ(fault.problem == LoadProblem::none, c.error == LoadError::none) << c.what;
-        // A garbled item is never taken into the store.
-        if (c.error == LoadError::garbled && c.record == 1 && c.item == 7) {
+        // Nothing of a garbled file is taken into the store; a file that ends
+        // early leaves what came before its end.
+        const bool garbled = c.error == LoadError::garbled;
+        EXPECT_EQ(store->dataTitle, garbled ? "BEFORE" : "T") << c.what;
+        EXPECT_EQ(store->fieldNames[6], garbled ? "" : "N") << c.what;
+        if (garbled) {
             EXPECT_EQ(store->record(1).number, 99) << c.what;
+            EXPECT_EQ(store->recordCount, 0) << c.what;
         }
     }
 }
@@ -335,6 +342,7 @@ TEST(DataFile, ABinaryFileTakesTheLoadErrorPath) {
     EXPECT_EQ(back.at(4, 53, 20), "Load An Old File    ");
     EXPECT_EQ(back.app.store.dataTitle, "");
     EXPECT_EQ(back.app.store.recordCount, 0);
+    EXPECT_EQ(back.app.store.fieldNames[6], "");  // no control characters kept from it
 }
 
 // Every text the line editor can take (any byte, quotes, commas, line ends)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "store/item_syntax.h"
 
@@ -75,20 +76,28 @@ public:
     LoadError result(LoadFault* fault) const {
         if (fault) *fault = fault_;
         switch (fault_.problem) {
-            case LoadProblem::none: return LoadError::none;
-            case LoadProblem::fileError: return LoadError::fileError;
-            case LoadProblem::pastEnd: return LoadError::inputPastEnd;
-            default: return LoadError::garbled;
+            case LoadProblem::none:
+                return LoadError::none;
+            case LoadProblem::fileError:
+                return LoadError::fileError;
+            case LoadProblem::pastEnd:
+                return LoadError::inputPastEnd;
+            default:
+                return LoadError::garbled;
         }
     }
 
 private:
     static LoadProblem problemOf(ItemStatus status) {
         switch (status) {
-            case ItemStatus::pastEnd: return LoadProblem::pastEnd;
-            case ItemStatus::unclosedText: return LoadProblem::unclosedText;
-            case ItemStatus::notANumber: return LoadProblem::notANumber;
-            case ItemStatus::ok: break;
+            case ItemStatus::pastEnd:
+                return LoadProblem::pastEnd;
+            case ItemStatus::unclosedText:
+                return LoadProblem::unclosedText;
+            case ItemStatus::notANumber:
+                return LoadProblem::notANumber;
+            case ItemStatus::ok:
+                break;
         }
         return LoadProblem::none;
     }
@@ -110,19 +119,31 @@ private:
 std::string describe(const LoadFault& fault) {
     const char* what = "";
     switch (fault.problem) {
-        case LoadProblem::none: return "no error";
-        case LoadProblem::fileError: return "cannot be read";
-        case LoadProblem::pastEnd: what = "the file ends before this item"; break;
-        case LoadProblem::unclosedText: what = "the file ends inside a quoted text"; break;
-        case LoadProblem::notANumber: what = "not a number"; break;
-        case LoadProblem::textTooLong: what = "a text longer than 255 characters"; break;
+        case LoadProblem::none:
+            return "no error";
+        case LoadProblem::fileError:
+            return "cannot be read";
+        case LoadProblem::pastEnd:
+            what = "the file ends before this item";
+            break;
+        case LoadProblem::unclosedText:
+            what = "the file ends inside a quoted text";
+            break;
+        case LoadProblem::notANumber:
+            what = "not a number";
+            break;
+        case LoadProblem::textTooLong:
+            what = "a text longer than 255 characters";
+            break;
     }
     const std::string line =
         fault.record == 0 ? std::string("header") : "record " + std::to_string(fault.record);
     return line + ", item " + std::to_string(fault.item) + ": " + what;
 }
 
-LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+namespace {
+
+LoadError parseInto(std::string_view bytes, RecordStore& store, LoadFault* fault) {
     LayoutReader in(bytes);
     const auto header = [&] {
         in.startLine(0);
@@ -149,17 +170,56 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
     return in.result(fault);
 }
 
+}  // namespace
+
+LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+    // Read into a copy, so that nothing of a garbled file reaches the store.
+    auto scratch = std::make_unique<RecordStore>(store);
+    const LoadError error = parseInto(bytes, *scratch, fault);
+    if (error != LoadError::garbled) store = std::move(*scratch);
+    return error;
+}
+
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
     const FileRead file = drives.read(store.workingPath);
     if (file.error != FileError::none) {
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;
     }
-    return parseDataFile(file.bytes, store, fault);
+    const LoadError error = parseDataFile(file.bytes, store, fault);
+    if (error != LoadError::garbled) noteSaved(store, store.workingPath);
+    return error;
 }
 
-FileError writeDataFile(const Drives& drives, const RecordStore& store) {
-    return drives.writeAtomic(store.workingPath, dataFileBytes(store));
+FileError writeDataFile(const Drives& drives, RecordStore& store) {
+    std::string bytes = dataFileBytes(store);
+    const FileError error = drives.writeAtomic(store.workingPath, bytes);
+    if (error == FileError::none) {
+        store.savedBytes = std::move(bytes);
+        store.savedPath = store.workingPath;
+    }
+    return error;
+}
+
+void noteSaved(RecordStore& store, std::string_view path) {
+    store.savedBytes = dataFileBytes(store);
+    store.savedPath = path;
+}
+
+bool holdsWork(const RecordStore& store) {
+    const auto hasText = [](const auto& texts) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const std::string& t) { return !t.empty(); });
+    };
+    if (!store.dataTitle.empty() || !store.dateLine.empty() || hasText(store.fieldNames))
+        return true;
+    for (int i = 1; i <= std::min(store.recordCount, maxRecords); ++i)
+        if (hasText(store.record(i).text) || store.record(i).number != 0) return true;
+    return false;
+}
+
+bool hasUnsavedWork(const RecordStore& store) {
+    return holdsWork(store) && dataFileBytes(store) != store.savedBytes;
 }
 
 }  // namespace quendal
