@@ -311,6 +311,10 @@ TEST(LastFilePrompt, ScreenAndRefusedEntries) {
     EXPECT_TRUE(h.shows(12, 7, "Enter Last File to Search (YYMM) or [ENTER] only to search to end: ",
                         roles.accent));
     EXPECT_EQ(h.scr().col(), 74);
+    ShopLog echo;
+    echo.load("8802.MMM");
+    echo.fromMainMenu("<F2>28803");
+    EXPECT_TRUE(echo.shows(12, 74, "8803", roles.accent));
 
     // The clock says June 1988: 8807 is in the future, 8801 before the file.
     struct Case {
