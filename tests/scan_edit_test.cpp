@@ -4,6 +4,7 @@
 #include "records/key_search_names.h"
 #include "records/record_screen.h"
 #include "records/scan_edit.h"
+#include "store/data_file.h"
 #include "records_fixture.h"
 #include "ui/number_format.h"
 
@@ -72,8 +73,9 @@ TEST_F(ScanEdit, ValueForms) {
         {9999999.994, " 9999999.99", 64}, {-999999.994, " -999999.99", 64},
         {-999999.999, " %-999999.999 ", 64},  // rounds to eight places
         {10000000, " %10000000 ", 64},    {1e16, " %1E+016 ", 64},
-        // Too long for the rest of the row: it ends in column 80, whole.
-        {-12345678.12345678, " %-12345678.12345678 ", 60},
+        // Too long for its place: whole, and clear of the mark's column.
+        {-12345678.12345678, " %-12345678.12345678 ", 58},
+        {12345678.1234567, " %12345678.1234567 ", 60},
     };
     for (const auto& c : cases) {
         h.app.store.record(1).number = c.value;
@@ -431,6 +433,58 @@ TEST(ScanEditJourney, EditAFieldAndSave) {
     expected.replace(expected.find("\"CITY HALL\""), 11, "\"OAK HILL\"");
     expected.replace(expected.find("\"\",0\r\n"), 6, "\"\",-2.5\r\n");
     EXPECT_EQ(h.fileAt("8806.MMM"), expected);
+}
+
+}  // namespace
+}  // namespace quendal::test
+
+namespace quendal::test {
+namespace {
+
+// Fields at their 69-character limit and awkward numbers show, print and save
+// exactly.
+TEST(FullLengthRecord, ShowsPrintsAndSavesExactly) {
+    struct Case { double number; const char* shown; const char* listed; const char* saved; } cases[] = {
+        {-1e16, " %-1E+016 ", "--------", "-1E+016"},
+        {1e16, " %1E+016 ", " %1E+016 ", "1E+016"},
+        {1234.56789, "    1234.57", "    1234.57", "1234.56789"},
+        {-0.125, "      -0.13", "--------", "-.125"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        loadFiveRecords(h);
+        Record& r = h.app.store.record(1);
+        for (int f = 0; f < textFields; ++f) r.text[f] = std::string(69, char('A' + f));
+        r.number = c.number;
+        h.app.currentRecord = 1;
+        h.run(runScanCurrentRecord, "P");
+        for (int f = 0; f < textFields; ++f) {
+            EXPECT_EQ(h.at(4 + 3 * f, 4, 70), r.text[f] + " ") << f;
+        }
+        EXPECT_EQ(h.at(1, 64, int(std::string(c.shown).size())), c.shown) << c.number;
+
+        const std::string sheet = h.fileAt(printerFileName);
+        for (const auto& text : r.text) EXPECT_NE(sheet.find("\r\n    " + text + "\r\n"), std::string::npos);
+        EXPECT_EQ(sheet.substr(29, 14 + std::string(c.shown).size()),
+                  std::string("NUMERIC ENTRY=") + c.shown);
+
+        PrintText listing;
+        appendListingBlock(listing, r);
+        std::string block;
+        for (const auto& text : r.text) block += text + "\r\n";
+        block += std::string(c.listed) + "\r\n" + std::string(79, '-') + "\r\n";
+        EXPECT_EQ(listing.bytes(), block) << c.number;
+
+        std::string line;
+        for (const auto& text : r.text) line += "\"" + text + "\",";
+        line += std::string(c.saved) + "\r\n";
+        const std::string file = dataFileBytes(h.app.store);
+        EXPECT_NE(file.find("\r\n" + line), std::string::npos) << c.number;
+        RecordStore back;
+        ASSERT_EQ(parseDataFile(file, back), LoadError::none);
+        EXPECT_EQ(back.record(1).text, r.text);
+        EXPECT_EQ(back.record(1).number, c.number);
+    }
 }
 
 }  // namespace

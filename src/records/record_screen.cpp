@@ -31,10 +31,11 @@ void putCells(Screen& s, int row, int col, std::string_view text) {
     }
 }
 
-// A value too long for the rest of row 1 (the "%" form of a big number with
-// many decimals) stands further left, so it ends in column 80 and shows whole.
+// A value too long for its place on row 1 (the "%" form of a big number with
+// many decimals) stands further left, so that it shows whole and the "A" mark
+// never covers it.
 int valueColumnOf(const std::string& text) {
-    return std::max(1, std::min(valueColumn, screenCols + 1 - int(text.size())));
+    return std::max(1, std::min(valueColumn, markColumn - int(text.size())));
 }
 
 void writeValue(App& app, ColorPair color) {
