@@ -5,16 +5,7 @@ source "$(dirname "$0")/lib/session.bash" "$@"
 
 day_before=$(date +%m-%d-%Y)
 start_program
-wait_text 4 52 " Load An Old File     "
-type_text L
-wait_text 4 52 "  MAINT SHOP        "
-send Enter
-wait_text 12 10 "Press A, B, C, D for drive"
-type_text c
-wait_text 1 31 "QDL Files on drive C:"
-type_text 8806.mmm
-send Enter
-wait_text 8 43 "CURRENT FILE: 8806.MMM"
+load_maint_file 8806.mmm
 
 send F4
 wait_text 1 1 "Total Records= 5            Edit Record #  1   NOT USED=              0.00"
