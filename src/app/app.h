@@ -49,6 +49,7 @@ struct App {
     SearchState search;
     FlagReportState flagReport;
     double fileTotal = 0;
+    std::string exitNote;  // a line for standard error once the screen is gone
 
     Screen& scr() { return con.screen(); }
     const ColorRoles& colors() const { return config.colors; }

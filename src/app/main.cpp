@@ -18,5 +18,6 @@ int main() {
     }
     runScreens(app);
     terminal.shutdown();
+    if (!app.exitNote.empty()) std::fprintf(stderr, "%s\n", app.exitNote.c_str());
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "search/sort_file.h"
 #include "setup/setup_menu.h"
 #include "store/config_file.h"
+#include "store/emergency_save.h"
 #include "store/file_dialogs.h"
 #include "store/file_selection.h"
 #include "ui/kit.h"
@@ -83,7 +84,9 @@ void runScreens(App& app, ScreenId first) {
     try {
         for (ScreenId id = first; id != ScreenId::exitProgram;) id = runScreen(app, id);
     } catch (const InputClosed&) {
-        // Input has ended for good: leave as from any other screen.
+        // Input has ended for good (a hang-up, the end of input, a request
+        // to stop): keep unsaved work, then leave as from any other screen.
+        app.exitNote = emergencySave(app);
     }
 }
 

@@ -68,6 +68,15 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
+    const ScreenId next = showDiskError(app);
+    // What a file that ends early left is no one's unsaved work.
+    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu)
+        noteSaved(store, store.savedPath);
+    return next;
+}
+
+ScreenId showDiskError(App& app) {
+    RecordStore& store = app.store;
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;

@@ -19,6 +19,10 @@ ScreenId runAskSaveName(App& app);
 // the save.
 ScreenId saveDataFile(App& app);
 
+// "** ERROR ** Disk or other type.." and "[ENTER] to continue"; then the main
+// menu when one of the first five records holds data, else the first menu.
+ScreenId showDiskError(App& app);
+
 // "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu" (or the
 // prompt given, for a caller that does not go back to the menu): a save or the
 // printer failed.

@@ -1,10 +1,10 @@
 #include "store/file_selection.h"
 
+#include "store/directory_listing.h"
 #include "store/file_dialogs.h"
 #include "ui/edit_line.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"
-#include "ui/number_format.h"
 
 namespace quendal {
 
@@ -34,27 +34,6 @@ ScreenId directoryError(App& app) {
     waitForEnter(app.con);
     scr.clear();
     return ScreenId::logoAndFirstMenu;
-}
-
-// The files of the department on the drive, 18 columns an entry, four to a
-// line; a long list scrolls the screen.
-bool listDirectory(App& app) {
-    Screen& scr = app.scr();
-    const DirListing listing = app.drives.list(app.store.currentDrive, app.store.currentExtension);
-    if (listing.error != FileError::none || listing.entries.empty()) return false;
-    scr.newline();
-    for (const DirEntry& entry : listing.entries) {
-        std::string cell = entry.name;
-        cell.resize(8, ' ');
-        std::string ext = entry.extension;
-        ext.resize(3, ' ');
-        cell += "." + ext + (entry.isDirectory ? "<DIR> " : "      ");
-        scr.print(cell);
-    }
-    scr.newline();
-    scr.print(plainNumber(double(listing.freeBytes)) + "Bytes free");
-    scr.newline();
-    return true;
 }
 
 }  // namespace
@@ -159,7 +138,8 @@ ScreenId runLoadOldFile(App& app) {
     scr.printAt(2, 1, doubleRule);
     scr.newline();
     scr.setColor(roles.accent);
-    if (!listDirectory(app)) return directoryError(app);
+    if (!listDirectory(scr, app.drives, app.store.currentDrive, app.store.currentExtension))
+        return directoryError(app);
     scr.setColor(roles.frame);
     scr.print(doubleRule);
     scr.newline();

@@ -32,6 +32,11 @@ struct RecordStore {
     std::string workingPath;
     bool flagFileMode = false;
 
+    // The store as last read from or written to a file (dataFileBytes) and
+    // that file's DOS path: a store that differs holds unsaved work.
+    std::string savedBytes;
+    std::string savedPath;
+
     Record& record(int i) { return slots[i]; }
     const Record& record(int i) const { return slots[i]; }
     bool full() const { return recordCount >= maxRecords; }

@@ -7,6 +7,7 @@
 #   expect_text ROW COL TEXT
 #   expect_color ROW COL FG BG        # PC colour numbers, read with -e
 #   send Down / send q                # tmux send-keys names or text
+#   open_maint_listing_on_c           # first menu to the file listing of C:
 #   wait_exit                         # prints the exit status
 #   load_maint_file 8806.mmm          # from the first menu to the main menu
 #
@@ -85,6 +86,18 @@ program_pid() {
 send() { tmux -L "$SOCK" send-keys "$@"; }
 # Literal text, so that "q" or "8" is not taken as a key name.
 type_text() { tmux -L "$SOCK" send-keys -l "$1"; }
+
+# From the first menu to the file listing of drive C: for MAINT SHOP, the
+# first department, where a file name is asked for.
+open_maint_listing_on_c() {
+    wait_text 4 52 " Load An Old File     "
+    type_text L
+    wait_text 4 52 "  MAINT SHOP        "
+    send Enter
+    wait_text 12 10 "Press A, B, C, D for drive"
+    type_text c
+    wait_text 1 31 "QDL Files on drive C:"
+}
 
 screen_line() { tmux -L "$SOCK" capture-pane -p -N -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 

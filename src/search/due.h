@@ -1,0 +1,13 @@
+#pragma once
+// Which maintenance flags are due: the numeric field holds a due date YYMMDD.
+
+namespace quendal {
+
+inline constexpr double printAllLimit = 991231;
+
+// Due once the date has come: 0 < flag <= today. An empty flag (0) never is.
+inline bool isDue(double flag, int todayNumber) { return flag > 0 && flag <= todayNumber; }
+// The print-all report takes every flag up to 991231, 0 and negatives too.
+inline bool isPrintedByPrintAll(double flag) { return flag <= printAllLimit; }
+
+}  // namespace quendal

@@ -1,0 +1,35 @@
+#include "search/walk.h"
+
+namespace quendal {
+
+namespace {
+
+// The number of the leading digits of text, at most `width` of them.
+int leadingNumber(std::string_view text, std::size_t width) {
+    int n = 0;
+    for (std::size_t i = 0; i < text.size() && i < width; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+int fileNumberOf(std::string_view fileName) { return leadingNumber(fileName, 4); }
+
+int monthOf(std::string_view fileName) {
+    return fileName.size() > 2 ? leadingNumber(fileName.substr(2), 2) : 0;
+}
+
+std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_view extension) {
+    const int month = monthOf(fileName);
+    if (month > 12) return std::nullopt;
+    const int next = fileNumberOf(fileName) + (month == 12 ? 89 : 1);
+    std::string digits = std::to_string(next);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return digits.substr(0, 4) + "." + std::string(extension);
+}
+
+}  // namespace quendal
