@@ -324,3 +324,17 @@ TEST(PrinterTrouble, AFullDiskPartWay) {
 
 }  // namespace
 }  // namespace quendal::test
+
+namespace quendal::test {
+namespace {
+
+TEST(PrintListing, FromTheMainMenuRow) {
+    Harness h;
+    loadFiveRecords(h);
+    h.journey("22222222<Enter>1<Enter>1<Enter> ", ScreenId::mainMenu);
+    EXPECT_NE(h.fileAt(printerFileName).find("880601\r\nSITE 1\r\n"), std::string::npos);
+    EXPECT_EQ(h.at(10, 43, 16), "NO.  RECORDS: 5 ");  // back at the main menu
+}
+
+}  // namespace
+}  // namespace quendal::test
