@@ -6,6 +6,8 @@
 //   build/quendal_records_bench [REPEATS]
 //
 // It never fails because something is slow.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/app.h"
 #include "print/print_records.h"
@@ -43,8 +43,11 @@ void fillBigLog(RecordStore& s) {
         char date[16];
         std::snprintf(date, sizeof date, "8806%02d", i % 28 + 1);
         const std::string n = std::to_string(i);
-        s.record(i).text = {date, "BLUERIDGE SITE " + n, "PUMP STATION " + n,
-                            "REPLACED SEAL AND CHECKED PRESSURE ON LINE " + n, "GASKET KIT " + n,
+        s.record(i).text = {date,
+                            "BLUERIDGE SITE " + n,
+                            "PUMP STATION " + n,
+                            "REPLACED SEAL AND CHECKED PRESSURE ON LINE " + n,
+                            "GASKET KIT " + n,
                             "J. SMITH"};
         s.record(i).number = i + 0.5;
     }
@@ -64,12 +67,14 @@ struct MovePresenter : HeadlessPresenter {
     void present(const Screen& s) override {
         const std::string out = writer.update(s);
         if (keyOut) {
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
             bytes.push_back(double(out.size()));
             double cells = 0;
             for (int r = 1; r <= screenRows; ++r)
                 for (int c = 1; c <= screenCols; ++c)
-                    if (!(s.cell(r, c) == last.cell(r, c))) cells += double(glyphs[s.cell(r, c).ch].size());
+                    if (!(s.cell(r, c) == last.cell(r, c)))
+                        cells += double(glyphs[s.cell(r, c).ch].size());
             changedCellBytes.push_back(cells);
             keyOut = false;
         }
@@ -94,10 +99,12 @@ void benchRecordMoves(const std::filesystem::path& dir) {
         runScanCurrentRecord(app);
     } catch (const InputClosed&) {
     }
-    std::printf("  %-36s median %.0f B, max %.0f (changed cells: median %.0f B)   goal: <= the bytes of the cells that change\n",
-                "scan_next_record (bytes)", median(presenter.bytes),
-                *std::max_element(presenter.bytes.begin(), presenter.bytes.end()),
-                median(presenter.changedCellBytes));
+    std::printf(
+        "  %-36s median %.0f B, max %.0f (changed cells: median %.0f B)   goal: <= the bytes of "
+        "the cells that change\n",
+        "scan_next_record (bytes)", median(presenter.bytes),
+        *std::max_element(presenter.bytes.begin(), presenter.bytes.end()),
+        median(presenter.changedCellBytes));
     std::printf("  %-36s median %.3f ms, max %.3f (n=%zu)   goal: <= 0.3 ms median\n",
                 "scan_next_record (key to bytes)", median(presenter.micros) / 1000,
                 *std::max_element(presenter.micros.begin(), presenter.micros.end()) / 1000,

@@ -12,7 +12,7 @@ namespace quendal {
 
 namespace {
 
-constexpr int textEntryStop = 71;    // 69 characters from column 1
+constexpr int textEntryStop = 71;  // 69 characters from column 1
 constexpr int numberEntryStop = 79;
 constexpr int numericField = textFields;  // the step after the six texts
 

@@ -20,7 +20,9 @@ constexpr int valueEntryStop = 71;  // 69 characters from column 1
 constexpr int numberEntryStop = 79;
 constexpr int messageRow = 23;
 
-int valueRow(int field) { return 4 + 3 * field; }  // field 0 to 5
+int valueRow(int field) {
+    return 4 + 3 * field;
+}  // field 0 to 5
 
 // Text from (row, col) cell by cell, cut at column 80, so that an over-long
 // text read from a file never spills into the row below.
