@@ -3,6 +3,9 @@
 # PRINTER.TXT are compared byte for byte with what they must hold.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
+# A scheme whose roles differ: normal 15 on 1, frame 14 on 1, highlight 0 on 7,
+# accent 11 on 1.
+sed -i '1s/^15,1,15,1,15,4,15,1,/15,1,14,1,0,7,11,1,/' "$DATA/QDLCOLOR.DAT"
 day_before=$(date +%m-%d-%Y)
 start_program
 load_maint_file 8806.mmm
@@ -13,11 +16,27 @@ expect_text 2 1 "==========="
 expect_text 7 4 "BLUERIDGE"
 expect_text 21 1 " [F] Scan Fwd   [B] Scan Back   [E] Edit   [I] Insert   [F3] Delete   [M] Menu"
 expect_text 25 1 " A) Add to Total    S) Subtotal    N) Edit Numeric    P) Print    K) Key Words"
+read_colors
+expect_colors 1 1 14 15 1
+expect_colors 1 43 3 11 1
+expect_colors 1 64 11 11 1
+expect_colors 2 1 79 14 1
+expect_colors 3 1 22 11 1
+expect_colors 4 4 6 15 1
+expect_color 21 2 15 1
+expect_color 21 3 11 1
+expect_colors 21 58 2 11 1
+expect_color 25 67 11 1
 type_text f
 wait_text 1 43 " 2 "
 type_text b
 wait_text 1 43 " 1 "
-pass "scan/edit screen, forward and back"
+type_text a
+wait_text 1 79 "A"
+type_text s
+wait_text 23 19 "Subtotal Dollars or Other Number        0.00"
+wait_text 23 19 "          " 5
+pass "scan/edit screen: colours, forward and back, total and subtotal"
 
 type_text e
 wait_text 21 20 "Press 1-6"
