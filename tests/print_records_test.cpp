@@ -338,3 +338,23 @@ TEST(PrintListing, FromTheMainMenuRow) {
 
 }  // namespace
 }  // namespace quendal::test
+
+namespace quendal::test {
+namespace {
+
+TEST(PrinterTrouble, AReadOnlyDirectoryFailsTheRecordSheet) {
+    Harness h;
+    loadFiveRecords(h);
+    h.app.currentRecord = 2;
+    std::filesystem::permissions(h.dir.path(), std::filesystem::perms(0555));
+    const bool ok = asUnprivilegedUser([&] {
+        h.keys.type("<Enter>");
+        const bool printed = printRecordSheet(h.app);
+        return !printed && h.at(12, 12, 41) == "** ERROR ** Check disk drive or printer. " &&
+               !std::filesystem::exists(h.dir.path() / printerFileName);
+    });
+    EXPECT_TRUE(ok);
+}
+
+}  // namespace
+}  // namespace quendal::test
