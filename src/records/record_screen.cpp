@@ -19,18 +19,18 @@ constexpr int markColumn = 79;
 constexpr int valueEntryStop = 71;  // 69 characters from column 1
 constexpr int numberEntryStop = 79;
 constexpr int messageRow = 23;
+// A numeric field's name read from a file shows up to the 15 characters an
+// entry gives it, so the entry after it keeps its room on row 23.
+constexpr int numericNameRoom = 15;
 
 int valueRow(int field) {
     return 4 + 3 * field;
 }  // field 0 to 5
 
-// Text from (row, col) cell by cell, cut at column 80, so that an over-long
-// text read from a file never spills into the row below.
+// Text from (row, col), cut at column 80, so that an over-long text read
+// from a file never spills into the row below.
 void putCells(Screen& s, int row, int col, std::string_view text) {
-    for (std::size_t i = 0; i < text.size() && col + int(i) <= screenCols; ++i) {
-        s.locate(row, col + int(i));
-        s.putChar(std::uint8_t(text[i]));
-    }
+    s.printAt(row, col, fitText(text, screenCols + 1 - col));
 }
 
 // A value too long for its place on row 1 (the "%" form of a big number with
@@ -114,7 +114,8 @@ void changeField(App& app) {
         for (;;) {
             clearRow(app.con, 21);
             writeIn(app.con, roles, roles.accent, 21, 1,
-                    std::to_string(field + 1) + ") " + app.store.fieldNames[field]);
+                    fitText(std::to_string(field + 1) + ") " + app.store.fieldNames[field],
+                            screenCols - 1));
             s.locate(22, 1);
             drawEntryRuler(app.con);
             s.locate(23, 1);
@@ -147,7 +148,7 @@ void changeNumeric(App& app) {
     const ColorRoles& roles = app.colors();
     flashCells(app.con, messageRow, 1, 79, 0.18);
     writeIn(app.con, roles, roles.accent, messageRow, 20,
-            "Enter " + app.store.fieldNames[textFields] + " ");
+            "Enter " + fitText(app.store.fieldNames[textFields], numericNameRoom) + " ");
     app.stopColumn = numberEntryStop;
     const auto typed = editNumberLine(app.con, app.stopColumn);
     if (!typed) {
