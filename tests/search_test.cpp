@@ -280,12 +280,15 @@ TEST(FoundRecord, NumericTotalAndPrintKeys) {
     EXPECT_EQ(p.at(21, 12, 16), "Press [SPACEBAR]");
     EXPECT_EQ(p.at(25, 1, 8), " P) Prin");
 
-    // Printer trouble: the error box, then the main menu.
+    // Printer trouble: the error box, then the found record again, with the
+    // search still going.
     ShopLog trouble;
     trouble.load();
     std::filesystem::create_directory(trouble.dir.path() / "PRINTER.TXT");
     trouble.fromMainMenu("<F2>1BLU<Enter>p<Enter>");
-    EXPECT_EQ(trouble.at(8, 43, 22), "CURRENT FILE: 8801.MMM");
+    EXPECT_EQ(trouble.at(21, 12, 16), "Press [SPACEBAR]");
+    EXPECT_EQ(trouble.at(1, 29, 13), "Edit Record #");
+    EXPECT_TRUE(trouble.app.search.inSearch);
 }
 
 TEST(FoundRecord, LeavingForTheMainMenu) {

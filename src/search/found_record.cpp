@@ -48,10 +48,10 @@ FoundRecordExit showFoundRecord(App& app) {
             s.editFromSearch = false;
             drawSearchBar(app);
         } else if (key.letter('P')) {
-            // Printer trouble has been reported; like every printer failure it
-            // ends in the main menu.
-            if (!printRecordSheet(app)) return FoundRecordExit::leave;
-            drawSearchBar(app);
+            // After printer trouble, reported by then, the record comes back as
+            // on the scan/edit screen, and the search can go on.
+            if (printRecordSheet(app)) drawSearchBar(app);
+            else drawFoundRecord(app);
         } else if (key.letter('N')) {
             changeNumeric(app);
         } else if (key.letter('A')) {

@@ -65,7 +65,8 @@ bool selectDepartment(App& app) {
     drawSingleBox(scr, 3, 50, 24, 73);
 
     std::vector<std::string> names;
-    for (const Department& d : app.config.departments) names.push_back(d.name);
+    // Cut to the box, whose right side stands in column 73.
+    for (const Department& d : app.config.departments) names.push_back(fitText(d.name, 21));
     HighlightMenu menu(52, 4, names);
     menu.draw(app.con, roles);
     for (;;) {
