@@ -124,7 +124,9 @@ TEST(LongTextsOnScreen, MenuItemStaysOnItsRow) {
     Harness h;
     h.app.config.departments[0].name = std::string(40, 'M');
     h.journey("L");
-    EXPECT_TRUE(h.shows(4, 52, std::string(28, 'M'), roles.highlight));
+    // Cut to the department box, whose side stays in column 73.
+    EXPECT_TRUE(h.shows(4, 52, std::string(21, 'M'), roles.highlight));
+    EXPECT_EQ(h.scr().cell(4, 73).ch, std::uint8_t(glyph::sVert));
     EXPECT_EQ(h.at(5, 52, 20), "  PURCHASING        ");
     EXPECT_EQ(h.at(5, 1, 1), dVert);  // the logo screen's frame
 }

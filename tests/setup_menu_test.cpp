@@ -225,9 +225,9 @@ TEST(SetupMenu, AFailedWriteKeepsTheOldFileAndTheNewSettings) {
         const bool kept = h.fileAt(configFileName) == "old bytes";
         const bool inForce =
             h.app.config.defaultDrive == "B" && h.app.config.colors.highlight == ColorPair{0, 7};
-        h.keys.type("<Enter>");
+        // The box leads to the main menu, drawn in the scheme just chosen (an
+        // Enter typed into a fresh journey would open Add New Record).
         h.journey("", ScreenId::mainMenu);
-        // After Enter the main menu, drawn in the scheme just chosen.
         const bool menu = h.shows(2, 5, " Add New Record        ", ColorPair{0, 7});
         std::size_t leftovers = 0;
         for (const auto& entry : std::filesystem::directory_iterator(h.dir.path()))

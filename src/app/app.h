@@ -21,6 +21,8 @@ struct SearchState {
     bool walkActive = false;
     bool inSearch = false;
     bool editFromSearch = false;
+    int lastFileNumber = 9999;  // the last file of a walk of types 2 and 4; 9999: none
+    std::string walkDrive;      // where the walk's first file was loaded
 };
 
 struct FlagReportState {

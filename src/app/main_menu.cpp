@@ -63,6 +63,7 @@ void resetWorkingState(App& app) {
     s.searchFrom = 1;
     s.walkActive = false;
     s.inSearch = false;
+    s.editFromSearch = false;
     app.flagReport = FlagReportState{};
     app.fileTotal = 0;
     app.newFileSequence = false;  // whatever way the sequence was left

@@ -11,6 +11,7 @@
 #include "search/due_report.h"
 #include "search/no_more_files.h"
 #include "search/numeric_totals.h"
+#include "search/search_loop.h"
 #include "search/search_menu.h"
 #include "search/sort_file.h"
 #include "setup/setup_menu.h"
@@ -64,6 +65,9 @@ ScreenId runScreen(App& app, ScreenId id) {
         case ScreenId::printCurrentFile: return runPrintCurrentFile(app);
 
         case ScreenId::searchMenu: return runSearchMenu(app);
+        case ScreenId::restrictedSearchMenu: return runRestrictedSearchMenu(app);
+        case ScreenId::searchLoop: return runSearchLoop(app);
+        case ScreenId::searchCompleted: return runSearchCompleted(app);
         case ScreenId::numericTotals: return runNumericTotals(app);
         case ScreenId::sortFile: return runSortFile(app);
         case ScreenId::printAllFlags: return runPrintAllFlags(app);

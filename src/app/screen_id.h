@@ -31,6 +31,9 @@ enum class ScreenId {
 
     // Search, totals, sort and the maintenance-due report.
     searchMenu,
+    restrictedSearchMenu,  // items 5 and 6 only, after the first menu's flag search
+    searchLoop,            // the record loop, resumed at searchFrom
+    searchCompleted,
     numericTotals,
     sortFile,
     printAllFlags,

@@ -23,7 +23,9 @@ constexpr int messageRow = 23;
 // entry gives it, so the entry after it keeps its room on row 23.
 constexpr int numericNameRoom = 15;
 
-int valueRow(int field) { return 4 + 3 * field; }  // field 0 to 5
+int valueRow(int field) {
+    return 4 + 3 * field;
+}  // field 0 to 5
 
 // Text from (row, col), cut at column 80, so that an over-long text read
 // from a file never spills into the row below.
@@ -31,10 +33,11 @@ void putCells(Screen& s, int row, int col, std::string_view text) {
     s.printAt(row, col, fitText(text, screenCols + 1 - col));
 }
 
-// A value too long for the rest of row 1 (the "%" form of a big number with
-// many decimals) stands further left, so it ends in column 80 and shows whole.
+// A value too long for its place on row 1 (the "%" form of a big number with
+// many decimals) stands further left, so that it shows whole and the "A" mark
+// never covers it.
 int valueColumnOf(const std::string& text) {
-    return std::max(1, std::min(valueColumn, screenCols + 1 - int(text.size())));
+    return std::max(1, std::min(valueColumn, markColumn - int(text.size())));
 }
 
 void writeValue(App& app, ColorPair color) {

@@ -184,13 +184,20 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 }
 
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
-    const FileRead file = drives.read(store.workingPath);
+    FileRead file = drives.read(store.workingPath);
     if (file.error != FileError::none) {
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;
     }
     const LoadError error = parseDataFile(file.bytes, store, fault);
-    if (error != LoadError::garbled) noteSaved(store, store.workingPath);
+    if (error == LoadError::none) {
+        // A whole file gives the same store whatever the store held before.
+        store.savedBytes = std::move(file.bytes);
+        store.savedBytesAsRead = true;
+        store.savedPath = store.workingPath;
+    } else if (error == LoadError::inputPastEnd) {
+        noteSaved(store, store.workingPath);
+    }
     return error;
 }
 
@@ -199,6 +206,7 @@ FileError writeDataFile(const Drives& drives, RecordStore& store) {
     const FileError error = drives.writeAtomic(store.workingPath, bytes);
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
+        store.savedBytesAsRead = false;
         store.savedPath = store.workingPath;
     }
     return error;
@@ -206,6 +214,7 @@ FileError writeDataFile(const Drives& drives, RecordStore& store) {
 
 void noteSaved(RecordStore& store, std::string_view path) {
     store.savedBytes = dataFileBytes(store);
+    store.savedBytesAsRead = false;
     store.savedPath = path;
 }
 
@@ -222,7 +231,11 @@ bool holdsWork(const RecordStore& store) {
 }
 
 bool hasUnsavedWork(const RecordStore& store) {
-    return holdsWork(store) && dataFileBytes(store) != store.savedBytes;
+    if (!holdsWork(store)) return false;
+    if (!store.savedBytesAsRead) return dataFileBytes(store) != store.savedBytes;
+    auto asLoaded = std::make_unique<RecordStore>();
+    parseInto(store.savedBytes, *asLoaded, nullptr);
+    return dataFileBytes(store) != dataFileBytes(*asLoaded);
 }
 
 }  // namespace quendal

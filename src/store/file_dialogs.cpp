@@ -47,7 +47,7 @@ ScreenId showLoading(App& app) {
     scr.printAt(12, 24, std::string(34, ' '));
     scr.printAt(25, 29, "Loading ");
     writeIn(app.con, app.colors(), app.colors().accent, 25, 37,
-            " " + app.store.currentFileName + " ");
+            " " + fitText(app.store.currentFileName, 41) + " ");
     return loadDataFile(app);
 }
 
@@ -56,11 +56,9 @@ ScreenId loadDataFile(App& app) {
     const LoadError error = readDataFile(app.drives, store);
     if (error == LoadError::none) {
         store.workingPath = store.currentFileName;
-        if (app.flagSearchPending) {
-            // The maintenance-due search takes over here once it exists; until
-            // then the loaded flag file opens in the main menu.
-            app.flagSearchPending = false;
-        }
+        // The flag search's first file: runFlagSearch hands over to the
+        // maintenance searches instead of the main menu.
+        app.flagSearchPending = false;
         return ScreenId::mainMenu;
     }
     if (app.search.walkActive || app.flagSearchPending) {
@@ -93,7 +91,7 @@ ScreenId runAskSaveName(App& app) {
         scr.clear();
         drawPromptBox(app.con, roles);
         scr.printAt(12, 17, "Save file under filename of ");
-        writeIn(app.con, roles, roles.accent, 12, 45, store.currentFileName);
+        writeIn(app.con, roles, roles.accent, 12, 45, fitText(store.currentFileName, 16));
         scr.print(" ? (Y/N)");
         scr.printAt(25, 33, "[Esc] for menu");
         const auto keep = waitYesNo(app.con, true);

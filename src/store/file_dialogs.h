@@ -1,9 +1,9 @@
 #pragma once
 // Loading and saving as the user sees them: notices, error boxes and where
 // each outcome leads.
-#include "app/app.h"
 #include <string_view>
 
+#include "app/app.h"
 #include "app/screen_id.h"
 
 namespace quendal {

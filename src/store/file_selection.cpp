@@ -65,7 +65,8 @@ bool selectDepartment(App& app) {
     drawSingleBox(scr, 3, 50, 24, 73);
 
     std::vector<std::string> names;
-    for (const Department& d : app.config.departments) names.push_back(d.name);
+    // Cut to the box, whose right side stands in column 73.
+    for (const Department& d : app.config.departments) names.push_back(fitText(d.name, 21));
     HighlightMenu menu(52, 4, names);
     menu.draw(app.con, roles);
     for (;;) {
@@ -178,7 +179,13 @@ ScreenId runFlagSearch(App& app) {
     if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
-    return showLoading(app);
+    // Nothing of an earlier search carries into this one, not even to the
+    // no-more-files screen of a first file that is missing.
+    app.search = SearchState{};
+    app.flagReport = FlagReportState{};
+    const ScreenId next = showLoading(app);
+    // Loaded: the maintenance searches take over instead of the main menu.
+    return next == ScreenId::mainMenu ? ScreenId::restrictedSearchMenu : next;
 }
 
 }  // namespace quendal
