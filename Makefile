@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR ?= $(BUILD)/run
 PREFIX ?= /usr/local
 
-.PHONY: all build run run-fresh test bench picture install clean
+.PHONY: all build run run-dir run-fresh test bench picture install clean
 
 all: build
 
@@ -16,9 +16,11 @@ build:
 
 # The samples are copied once, so work saved in the run directory stays
 # there; `make run-fresh` starts again from the samples.
-run: build
-	@[ -d $(RUNDIR) ] || { mkdir -p $(RUNDIR) && cp -R samples/. $(RUNDIR)/; }
+run: build run-dir
 	cd $(RUNDIR) && "$(abspath $(BUILD))/quendal"
+
+run-dir:
+	@[ -d $(RUNDIR) ] || { mkdir -p $(RUNDIR) && cp -R samples/. $(RUNDIR)/; }
 
 run-fresh: build
 	rm -rf $(RUNDIR)
