@@ -138,10 +138,12 @@ std::string screenToSvg(const Screen& scr) {
                 ++c;
                 continue;
             }
-            if (isBox(first.ch)) {
-                svg << "<path d=\"" << boxPath(first.ch, (c - 1) * cellW, (r - 1) * cellH)
-                    << "\" stroke=\"" << palette[first.fg & 15] << "\"/>\n";
-                ++c;
+            if (isBox(first.ch)) {  // one path for a run of lines in one colour
+                svg << "<path d=\"";
+                for (; c <= screenCols && isBox(scr.cell(r, c).ch) && scr.cell(r, c).fg == first.fg;
+                     ++c)
+                    svg << boxPath(scr.cell(r, c).ch, (c - 1) * cellW, (r - 1) * cellH);
+                svg << "\" stroke=\"" << palette[first.fg & 15] << "\"/>\n";
                 continue;
             }
             if (first.ch == ' ' || first.ch == 0 || first.ch == 255) {
