@@ -132,7 +132,16 @@ struct Child {
         }
     }
 
-    void send(const std::string& bytes) {
+    // Sends keys as xterm would: cursor keys as ESC O A … once the program
+    // has switched the terminal to application cursor keys (DECCKM), as
+    // ncurses programs do with keypad().
+    void send(std::string bytes) {
+        const auto on = output.rfind("\x1b[?1h"), off = output.rfind("\x1b[?1l");
+        if (on != std::string::npos && (off == std::string::npos || off < on)) {
+            for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
+                if (bytes.compare(i, 2, "\x1b[") == 0 && std::strchr("ABCDHF", bytes[i + 2]))
+                    bytes[i + 1] = 'O';
+        }
         if (fd >= 0 && write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
     }
 };

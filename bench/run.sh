@@ -14,9 +14,9 @@
 #
 # BENCH_IDLE=SECONDS sets every idle measurement (10 s by default);
 # BENCH_COMPARE=0 leaves out the comparison, BENCH_COMPARE=only all else;
-# BENCH_VERBOSE=1 prints each
-# round's figures. dialog and whiptail are installed with apt-get where
-# missing and possible; a peer that cannot be had is left out of the table.
+# BENCH_PEERS names the peers ("dialog whiptail"; empty for none);
+# BENCH_VERBOSE=1 prints each round's figures. The peers are installed with
+# apt-get where missing and possible; one that cannot be had is left out.
 set -euo pipefail
 
 [ $# -ge 2 ] || { echo "usage: bash bench/run.sh BINARY SAMPLES [SCRIPT.bench ...]" >&2; exit 2; }
@@ -64,9 +64,9 @@ echo "quendal benchmark: $(uname -sr), $(nproc) cores, load $(cut -d' ' -f1-3 /p
 
 if [ $# -eq 0 ] && [ "${BENCH_COMPARE:-1}" != 0 ]; then
     # The peers, installed where missing and possible.
+    wanted=(${BENCH_PEERS-dialog whiptail})
     missing=()
-    command -v dialog >/dev/null || missing+=(dialog)
-    command -v whiptail >/dev/null || missing+=(whiptail)
+    for peer in "${wanted[@]}"; do command -v "$peer" >/dev/null || missing+=("$peer"); done
     if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
         echo "bench: installing ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
@@ -87,8 +87,7 @@ if [ $# -eq 0 ] && [ "${BENCH_COMPARE:-1}" != 0 ]; then
         items+=("$n" "$text")
     done
     peers=()
-    command -v dialog >/dev/null && peers+=(dialog)
-    command -v whiptail >/dev/null && peers+=(whiptail)
+    for peer in "${wanted[@]}"; do command -v "$peer" >/dev/null && peers+=("$peer"); done
 
     figures=$WORK/compare.tsv
     : >"$figures"
