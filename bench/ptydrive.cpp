@@ -38,7 +38,8 @@
 // one script or from several programs (tags), and prints a Markdown table:
 // the median of each figure with its min and max and, where several programs
 // ran, the ratio to the best of them. A goal "<=TAG" or "<=best" there
-// compares the first program with another one or with the best of the rest.
+// compares the first program with another one or with the best of the rest
+// (variants of the first, tagged FIRST-NAME, left out).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -332,9 +333,10 @@ bool goalBound(const std::string& goal, const Row& row, const std::vector<std::s
                double& bound) {
     if (goal.rfind("<=", 0) != 0 || tags.empty()) return false;
     const std::string what = goal.substr(2);
-    if (what == "best") {
+    if (what == "best") {  // of the others: not the first tag, nor its variants (TAG-...)
         bool any = false;
         for (std::size_t i = 1; i < tags.size(); ++i) {
+            if (tags[i].rfind(tags[0] + "-", 0) == 0) continue;
             const auto it = row.values.find(tags[i]);
             if (it == row.values.end() || it->second.empty()) continue;
             const double m = median(it->second);

@@ -15,7 +15,9 @@
 # BENCH_IDLE=SECONDS sets every idle measurement (10 s by default);
 # BENCH_COMPARE=0 leaves out the comparison, BENCH_COMPARE=only all else;
 # BENCH_PEERS names the peers ("dialog whiptail"; empty for none);
-# BENCH_VERBOSE=1 prints each round's figures. The peers are installed with
+# BENCH_VARIANTS="NAME=BINARY ..." adds other builds of the program to the
+# comparison, as quendal-NAME (a link choice, say); BENCH_VERBOSE=1 prints
+# each round's figures. The peers are installed with
 # apt-get where missing and possible; one that cannot be had is left out.
 set -euo pipefail
 
@@ -93,9 +95,13 @@ if [ $# -eq 0 ] && [ "${BENCH_COMPARE:-1}" != 0 ]; then
     : >"$figures"
     # The stripped program beside the peers' program files (their libraries
     # not counted).
-    strip -o "$WORK/stripped" "$BIN"
-    printf 'quendal\tstripped program\t%s\tkB\t<=300kB\n' \
-        "$(( $(stat -c %s "$WORK/stripped") / 1024 ))" >>"$figures"
+    variants=()  # TAG=BINARY
+    for v in ${BENCH_VARIANTS:-}; do variants+=("quendal-${v%%=*}=$(realpath "${v#*=}")"); done
+    for v in "quendal=$BIN" "${variants[@]}"; do
+        strip -o "$WORK/stripped" "${v#*=}"
+        printf '%s\tstripped program\t%s\tkB\t<=300kB\n' "${v%%=*}" \
+            "$(( $(stat -c %s "$WORK/stripped") / 1024 ))" >>"$figures"
+    done
     for peer in "${peers[@]}"; do
         printf '%s\tstripped program\t%s\tkB\t\n' "$peer" \
             "$(( $(stat -c %s "$(command -v "$peer")") / 1024 ))" >>"$figures"
@@ -103,8 +109,10 @@ if [ $# -eq 0 ] && [ "${BENCH_COMPARE:-1}" != 0 ]; then
     # Rounds take the programs in turn, so that a busy moment of the machine
     # falls on all of them alike.
     for round in $(seq 1 "$ROUNDS"); do
-        echo "== comparison, round $round of $ROUNDS: quendal ${peers[*]}" >&2
-        drive quendal "$figures" "$HERE/compare/quendal.bench" "$BIN"
+        echo "== comparison, round $round of $ROUNDS: quendal ${variants[*]%%=*} ${peers[*]}" >&2
+        for v in "quendal=$BIN" "${variants[@]}"; do
+            drive "${v%%=*}" "$figures" "$HERE/compare/quendal.bench" "${v#*=}"
+        done
         for peer in "${peers[@]}"; do
             case $peer in
                 dialog) drive dialog "$figures" "$HERE/compare/peer.bench" \
