@@ -433,6 +433,17 @@ int report(const std::vector<std::string>& files) {
     return 0;
 }
 
+// A goal for CPU time over the script's seconds ("<=0.01s" in 60 s) as the
+// rate the figure is given in ("<=10ms/min"); any other goal as it is.
+std::string perMinute(const std::string& goal, double seconds) {
+    if (goal.rfind("<=", 0) != 0 || seconds <= 0) return goal;
+    char* end = nullptr;
+    const double n = std::strtod(goal.c_str() + 2, &end);
+    const std::string unit = end;
+    if (end == goal.c_str() + 2 || (unit != "s" && unit != "ms")) return goal;
+    return "<=" + number(n * (unit == "s" ? 1000 : 1) * 60 / seconds) + "ms/min";
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: quendal_ptydrive [--dir DIR] [--env NAME=VALUE]... [--size ROWSxCOLS] "
@@ -592,8 +603,8 @@ int main(int argc, char** argv) {
             }
             mark = child.output.size();
         } else if (cmd == "idle-cpu") {
-            const double seconds =
-                idleOverride > 0 ? idleOverride : std::atof(arg(2, "60").c_str());
+            const double scriptSeconds = std::atof(arg(2, "60").c_str());
+            const double seconds = idleOverride > 0 ? idleOverride : scriptSeconds;
             const double before = schedSeconds(child.pid);
             const std::size_t bytesBefore = child.output.size();
             child.sleepReading(int(seconds * 1000));
@@ -602,7 +613,7 @@ int main(int argc, char** argv) {
                 figures.note(arg(1), "no schedstat for the program");
             else
                 figures.add(arg(1) + " idle CPU", (after - before) * 1000 * 60 / seconds, "ms/min",
-                            arg(3),
+                            perMinute(arg(3), scriptSeconds),
                             fmt("over %.0f s, ", seconds) +
                                 std::to_string(child.output.size() - bytesBefore) + " B out");
             mark = child.output.size();
