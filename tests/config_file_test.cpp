@@ -137,6 +137,21 @@ TEST(ConfigFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(writeConfig(dir.path() / "sub", sampleConfig()));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
     EXPECT_EQ(readFile(file), "OLD");
+
+    // A settings file made read-only stays as it is, for root too.
+    std::filesystem::permissions(file, std::filesystem::perms(0444));
+    EXPECT_FALSE(writeConfig(file, sampleConfig()));
+    EXPECT_EQ(readFile(file), "OLD");
+}
+
+TEST(ConfigFile, ALinkedSettingsFileStaysALink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "shared");
+    writeFile(dir.path() / "shared" / "colors", "OLD");
+    std::filesystem::create_symlink("shared/colors", dir.path() / configFileName);
+    ASSERT_TRUE(writeConfig(dir.path() / configFileName, sampleConfig()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / configFileName));
+    EXPECT_EQ(readFile(dir.path() / "shared" / "colors"), configBytes(sampleConfig()));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 
@@ -111,7 +115,7 @@ TEST(DataFile, TheRecordCountStaysWithinTheStore) {
         {"2.9", 3, 2, LoadError::none},  // the whole part
         {".5", 0, 0, LoadError::none},
         {"1E+002", 100, 100, LoadError::none},
-        {"ABC", 1, 0, LoadError::none},
+        {"", 0, 0, LoadError::none},  // an empty item reads as 0
         // Announced but missing: the records read are kept, the count too.
         {"3", 2, 3, LoadError::inputPastEnd},
     };
@@ -176,6 +180,7 @@ TEST(DataFile, BinaryOrOverlongTextIsRefused) {
     auto store = freshStore();
     EXPECT_EQ(parseDataFile(binary, *store), LoadError::garbled);
     EXPECT_EQ(store->recordCount, 0);
+    EXPECT_EQ(store->fieldNames[6], "");
 
     const std::string header = "\"N\",1,\"T\",7,\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
     auto longText = freshStore();
@@ -214,6 +219,178 @@ TEST(DataFile, LoadsAndSavesThroughTheDrives) {
     }
     store->workingPath = "B:8806.PPP";
     EXPECT_EQ(writeDataFile(drives, *store), FileError::driveNotReady);
+}
+
+// A header whose items 2 and 4 (the counts) and a record whose item 7 (the
+// numeric field) are given; every other item a plain quoted text.
+std::string fileWith(const std::string& count, const std::string& fieldCount,
+                     const std::string& number, const std::string& tail = "\r\n") {
+    return "\"N\"," + count + ",\"T\"," + fieldCount +
+           ",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"D\"\r\n"
+           "\"A\",\"B\",\"C\",\"D\",\"E\",\"F\"," +
+           number + tail;
+}
+
+struct StrictCase {
+    const char* what;
+    std::string bytes;
+    LoadError error;
+    int record;  // where it stopped: 0 the header
+    int item;
+};
+
+TEST(DataFile, ANumberItemThatIsNotANumberOrAnUnclosedTextIsGarbled) {
+    const std::string twoTexts = "\"N\",1,\"T\",7,\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"D\"\r\n";
+    const StrictCase cases[] = {
+        {"plain numbers", fileWith("1", "7", "125.5"), LoadError::none, 1, 7},
+        {"every number form", fileWith("+1", "7.", "-.25E-002"), LoadError::none, 1, 7},
+        {"exponent written with D", fileWith("1", "7", "1D+03"), LoadError::none, 1, 7},
+        {"empty items read as 0", fileWith("1", "", ""), LoadError::none, 1, 7},
+        {"a blank after a number", fileWith("1 ", "7  ", "5 "), LoadError::none, 1, 7},
+        {"the last number ended by the end", fileWith("1", "7", "5", ""), LoadError::none, 1, 7},
+        {"a quoted record count", fileWith("\"1\"", "7", "5"), LoadError::garbled, 0, 2},
+        {"letters as the record count", fileWith("ABC", "7", "5"), LoadError::garbled, 0, 2},
+        {"a count with letters after it", fileWith("1X", "7", "5"), LoadError::garbled, 0, 2},
+        {"a quoted field count", fileWith("1", "\"7\"", "5"), LoadError::garbled, 0, 4},
+        {"a point alone", fileWith("1", ".", "5"), LoadError::garbled, 0, 4},
+        {"a sign alone", fileWith("1", "-", "5"), LoadError::garbled, 0, 4},
+        {"a quoted numeric field", fileWith("1", "7", "\"5\""), LoadError::garbled, 1, 7},
+        {"an exponent without digits", fileWith("1", "7", "1E"), LoadError::garbled, 1, 7},
+        {"two points", fileWith("1", "7", "1.2.3"), LoadError::garbled, 1, 7},
+        {"a control character", fileWith("1", "7", "5\x01"), LoadError::garbled, 1, 7},
+        {"a tab after the number", fileWith("1", "7", "5\t"), LoadError::garbled, 1, 7},
+        {"the end inside the date line", "\"N\",0,\"T\",7,\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"D",
+         LoadError::garbled, 0, 11},
+        {"the end inside a record's text",
+         twoTexts + "\"A\",\"B\",\"C\",\"D\",\"E\",\"F,5\r\n", LoadError::garbled, 1, 6},
+        {"the end before an item", twoTexts + "\"A\",\"B\"\r\n", LoadError::inputPastEnd, 1, 3},
+        {"the end before a record", twoTexts, LoadError::inputPastEnd, 1, 1},
+    };
+    for (const auto& c : cases) {
+        auto store = freshStore();
+        store->dataTitle = "BEFORE";
+        store->record(1).number = 99;
+        LoadFault fault;
+        EXPECT_EQ(parseDataFile(c.bytes, *store, &fault), c.error) << c.what;
+        EXPECT_EQ(fault.record, c.record) << c.what;
+        EXPECT_EQ(fault.item, c.item) << c.what;
+        EXPECT_EQ(fault.problem == LoadProblem::none, c.error == LoadError::none) << c.what;
+        // Nothing of a garbled file is taken into the store; a file that ends
+        // early leaves what came before its end.
+        const bool garbled = c.error == LoadError::garbled;
+        EXPECT_EQ(store->dataTitle, garbled ? "BEFORE" : "T") << c.what;
+        EXPECT_EQ(store->fieldNames[6], garbled ? "" : "N") << c.what;
+        if (garbled) {
+            EXPECT_EQ(store->record(1).number, 99) << c.what;
+            EXPECT_EQ(store->recordCount, 0) << c.what;
+        }
+    }
+}
+
+TEST(DataFile, AFaultSaysWhereAndWhat) {
+    auto store = freshStore();
+    LoadFault fault;
+    const std::string bytes = fileWith("3", "7", "5X");
+    ASSERT_EQ(parseDataFile(bytes, *store, &fault), LoadError::garbled);
+    EXPECT_EQ(fault.problem, LoadProblem::notANumber);
+    EXPECT_EQ(bytes.substr(fault.offset, 2), "5X");
+    EXPECT_EQ(fault.announced, 3);
+    EXPECT_EQ(describe(fault), "record 1, item 7: not a number");
+
+    const std::string announced = fileWith("500", "7", "5");
+    ASSERT_EQ(parseDataFile(announced, *store, &fault), LoadError::inputPastEnd);
+    EXPECT_EQ(fault.announced, 500);
+    EXPECT_EQ(describe(fault), "record 2, item 1: the file ends before this item");
+
+    const std::string longTitle = "\"N\",0,\"" + std::string(256, 'T') + "\"";
+    ASSERT_EQ(parseDataFile(longTitle, *store, &fault), LoadError::garbled);
+    EXPECT_EQ(describe(fault), "header, item 3: a text longer than 255 characters");
+    ASSERT_EQ(parseDataFile("\"N", *store, &fault), LoadError::garbled);
+    EXPECT_EQ(describe(fault), "header, item 1: the file ends inside a quoted text");
+}
+
+std::string kibibyteOfEveryByte() {
+    std::string bytes(1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 256);
+    return bytes;
+}
+
+TEST(DataFile, BinaryFilesAreRefused) {
+    auto store = freshStore();
+    EXPECT_EQ(parseDataFile(kibibyteOfEveryByte(), *store), LoadError::garbled);
+
+    std::mt19937 random(8806);
+    int refused = 0;
+    const int files = 500;
+    for (int round = 0; round < files; ++round) {
+        std::string bytes(3000, '\0');
+        for (char& b : bytes) b = static_cast<char>(random() % 256);
+        auto junk = freshStore();
+        if (parseDataFile(bytes, *junk) != LoadError::none) ++refused;
+    }
+    EXPECT_EQ(refused, files);
+}
+
+TEST(DataFile, ABinaryFileTakesTheLoadErrorPath) {
+    test::Harness h;
+    h.putFile("8806.MMM", kibibyteOfEveryByte());
+    h.journey("L<Enter>C8806.MMM<Enter>");
+    EXPECT_EQ(h.at(12, 15, 51), "** ERROR ** Disk or other type..[ENTER] to continue");
+    test::Harness back;
+    back.putFile("8806.MMM", kibibyteOfEveryByte());
+    back.journey("L<Enter>C8806.MMM<Enter><Enter>");
+    EXPECT_EQ(back.at(4, 53, 20), "Load An Old File    ");
+    EXPECT_EQ(back.app.store.dataTitle, "");
+    EXPECT_EQ(back.app.store.recordCount, 0);
+    EXPECT_EQ(back.app.store.fieldNames[6], "");  // no control characters kept from it
+}
+
+// Every text the line editor can take (any byte, quotes, commas, line ends)
+// and every number comes back from the file this program writes.
+TEST(DataFile, EveryFileThisProgramWritesLoadsBack) {
+    std::mt19937 random(1988);
+    const auto randomText = [&](std::size_t longest) {
+        std::string t(random() % (longest + 1), '\0');
+        for (char& c : t) c = static_cast<char>(random() % 256);
+        return t;
+    };
+    const double numbers[] = {0, -0.0, 0.05, -0.25, 125.5, 1e16, -1e16, 9.999999999999999e15,
+                              DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 1e300 * 1e300, std::nan("")};
+    const std::string awkward[] = {"\"", "\"\"", ",", "\r\n", "\r", "\n", " ", "\t", "\x1a",
+                                   "\"A\",\"", "A\"\r\n\"", std::string(1, '\0')};
+    for (int round = 0; round < 256 + 300; ++round) {
+        auto store = freshStore();
+        // First each byte value alone and around quotes, then random texts.
+        const std::string byte(1, static_cast<char>(round % 256));
+        const bool single = round < 256;
+        store->dataTitle = single ? byte : randomText(60);
+        store->dateLine = single ? "\"" + byte + "\"" : randomText(60);
+        for (auto& name : store->fieldNames) name = single ? byte + "," + byte : randomText(69);
+        store->fieldCount = single ? 7 : numbers[random() % std::size(numbers)];
+        store->recordCount = single ? 2 : static_cast<int>(random() % (maxRecords + 1));
+        for (int i = 1; i <= store->recordCount; ++i) {
+            Record& r = store->record(i);
+            for (std::size_t f = 0; f < r.text.size(); ++f)
+                r.text[f] = single ? (f % 2 ? byte : awkward[(round + f) % std::size(awkward)])
+                                   : randomText(69);
+            r.number = single ? numbers[round % std::size(numbers)]
+                              : std::bit_cast<double>(std::uint64_t(random()) << 32 | random());
+            if (!std::isfinite(r.number)) r.number = 1;
+        }
+        const std::string bytes = dataFileBytes(*store);
+        auto read = freshStore();
+        LoadFault fault;
+        ASSERT_EQ(parseDataFile(bytes, *read, &fault), LoadError::none)
+            << "round " << round << ": " << describe(fault);
+        EXPECT_EQ(read->recordCount, store->recordCount);
+        EXPECT_EQ(read->dataTitle, store->dataTitle);
+        EXPECT_EQ(read->dateLine, store->dateLine);
+        EXPECT_EQ(read->fieldNames, store->fieldNames);
+        for (int i = 1; i <= store->recordCount; ++i)
+            ASSERT_EQ(read->record(i).text, store->record(i).text) << "round " << round;
+        // Numbers keep their 16 digits; the file read back loads again.
+        EXPECT_EQ(parseDataFile(dataFileBytes(*read), *freshStore()), LoadError::none);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "harness.h"
@@ -57,6 +59,10 @@ TEST(DosPath, SplitsAndRefusesNames) {
         {"A\tB.MMM", false},
         {"A\nB", false},
         {"E:X.MMM", false},
+        {"88 06.MMM", false},
+        {"8806.M M", false},
+        {"8806 .MMM", false},
+        {"A: 8806.MMM ", true, 'A', "8806.MMM"},
         {"1:X.MMM", false},
     };
     for (const auto& c : cases) {
@@ -176,6 +182,107 @@ TEST_F(DrivesTest, AWriteProtectedDriveRefusesTheSave) {
     EXPECT_EQ(namesIn(data / "A"), std::vector<std::string>{"8801.MMM"});
 }
 
+TEST_F(DrivesTest, AReadOnlyFileIsNotReplaced) {
+    // As root too: the system would let root replace it, DOS would not.
+    writeFile(data / "8801.MMM", "old");
+    fs::permissions(data / "8801.MMM", fs::perms(0444));
+    EXPECT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::writeFailed);
+    EXPECT_EQ(readFile(data / "8801.MMM"), "old");
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"8801.MMM"});
+
+    // An ordinary user in a directory open to it, on a file of its own.
+    fs::permissions(data, fs::perms(0777));
+    EXPECT_TRUE(test::asUnprivilegedUser([&] {
+        writeFile(data / "8802.MMM", "mine");
+        fs::permissions(data / "8802.MMM", fs::perms(0444));
+        const bool refused = drives.writeAtomic("8802.MMM", "new") == FileError::writeFailed;
+        fs::permissions(data / "8802.MMM", fs::perms(0644));
+        return refused && readFile(data / "8802.MMM") == "mine" &&
+               drives.writeAtomic("8802.MMM", "new") == FileError::none &&
+               readFile(data / "8802.MMM") == "new";
+    }));
+
+    // A file that its owner may write is root's to save, whoever owns it.
+    if (geteuid() == 0) {
+        writeFile(data / "8803.MMM", "theirs");
+        ASSERT_EQ(chown((data / "8803.MMM").c_str(), 65534, 65534), 0);
+        fs::permissions(data / "8803.MMM", fs::perms(0644));
+        EXPECT_EQ(drives.writeAtomic("8803.MMM", "new"), FileError::none);
+        EXPECT_EQ(readFile(data / "8803.MMM"), "new");
+    }
+}
+
+TEST_F(DrivesTest, ASaveKeepsTheOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    writeFile(data / "8801.MMM", "old");
+    ASSERT_EQ(chown((data / "8801.MMM").c_str(), 65534, 65534), 0);
+    fs::permissions(data / "8801.MMM", fs::perms(0664));
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
+    struct stat st {};
+    ASSERT_EQ(stat((data / "8801.MMM").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFile(data / "8801.MMM"), "new");
+}
+
+TEST_F(DrivesTest, ASaveGoesThroughALinkOntoItsTarget) {
+    const fs::path archive = root.path() / "archive";
+    fs::create_directory(archive);
+    writeFile(archive / "real.mmm", "old");
+    fs::permissions(archive / "real.mmm", fs::perms(0640));
+    fs::create_symlink("../archive/real.mmm", data / "8801.MMM");
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data / "8801.MMM")));
+    EXPECT_EQ(fs::read_symlink(data / "8801.MMM"), "../archive/real.mmm");
+    EXPECT_EQ(readFile(archive / "real.mmm"), "new");
+    EXPECT_EQ(fs::status(archive / "real.mmm").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(namesIn(archive), std::vector<std::string>{"real.mmm"});
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"8801.MMM"});
+
+    // A link onto a read-only file, and one that leads nowhere, are refused.
+    fs::permissions(archive / "real.mmm", fs::perms(0444));
+    EXPECT_EQ(drives.writeAtomic("8801.MMM", "newer"), FileError::writeFailed);
+    EXPECT_EQ(readFile(archive / "real.mmm"), "new");
+    fs::create_symlink("../archive/gone.mmm", data / "8802.MMM");
+    fs::create_symlink("8803.MMM", data / "8803.MMM");
+    EXPECT_EQ(drives.writeAtomic("8802.MMM", "x"), FileError::writeFailed);
+    EXPECT_EQ(drives.writeAtomic("8803.MMM", "x"), FileError::writeFailed);
+    EXPECT_EQ(namesIn(archive), std::vector<std::string>{"real.mmm"});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data / "8802.MMM")));
+}
+
+pid_t aFinishedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DrivesTest, TheNextSaveRemovesTemporaryFilesAKilledSaveLeft) {
+    const std::string dead = std::to_string(aFinishedProcess());
+    const std::string alive = std::to_string(getppid());
+    writeFile(data / "8801.MMM", "old");
+    const std::vector<std::string> leftovers = {".8801.MMM." + dead + ".0.tmp",
+                                                ".8801.MMM." + std::to_string(getpid()) + ".7.tmp",
+                                                ".8801.MMM." + alive + ".1.tmp"};
+    const std::vector<std::string> others = {
+        ".8801.MMM." + alive + ".0.tmp",  // a save of another process, going on
+        ".8802.MMM." + dead + ".0.tmp",   // another file's
+        ".8801.MMM.notes", ".8801.MMM.x.0.tmp", "8801.MMM." + dead + ".0.tmp"};
+    for (const auto& name : leftovers) writeFile(data / name, "half");
+    for (const auto& name : others) writeFile(data / name, "keep");
+    // Too old to belong to any save still going on.
+    fs::last_write_time(data / leftovers[2],
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
+    std::vector<std::string> expected = others;
+    expected.push_back("8801.MMM");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(data), expected);
+}
+
 TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {
     for (const char* name : {"8802.MMM", "8801.mmm", "LONGNAME1.MMM", "A.B.MMM", "x.PPP",
                              ".hidden.MMM", ".MMM", "NOEXT", "QDLCOLOR.DAT", "TOOLONG.MMMM"})
@@ -203,8 +310,10 @@ TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {
                                              "QDLCOLOR.DAT", "SUB.MMM/", "X.PPP"}));
 
     // The extension is a wildcard pattern, as in "*.M?M" or "*.M*".
-    struct Wild { const char* pattern; std::size_t count; } wild[] = {
-        {"M?M", 3}, {"M*", 3}, {"?", 2}, {"", 2}, {"MM", 0}, {"DA?", 1}, {"??", 2}};
+    struct Wild {
+        const char* pattern;
+        std::size_t count;
+    } wild[] = {{"M?M", 3}, {"M*", 3}, {"?", 2}, {"", 2}, {"MM", 0}, {"DA?", 1}, {"??", 2}};
     for (const auto& w : wild)
         EXPECT_EQ(drives.list("C:", w.pattern).entries.size(), w.count) << w.pattern;
 

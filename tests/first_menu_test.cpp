@@ -71,11 +71,13 @@ TEST(FirstMenu, QuitWithDataAsksToSave) {
     EXPECT_TRUE(h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
 }
 
-TEST(FirstMenu, DocumentationNotYetThereBeeps) {
+TEST(FirstMenu, DocumentationOpensAndComesBackHere) {
     Harness h;
     h.journey("d");
-    EXPECT_EQ(h.keys.beeps(), 1);
-    EXPECT_TRUE(h.shows(4, 52, " Load An Old File     ", roles.highlight));
+    EXPECT_EQ(h.at(1, 1, 20), "QUENDAL  Version 2.O");
+    Harness back;
+    back.journey("d<Esc>");
+    EXPECT_TRUE(back.shows(4, 52, " Load An Old File     ", roles.highlight));
 }
 
 TEST(FirstMenu, IdleBlankAfterThreeMinutesAndSpacebarBack) {

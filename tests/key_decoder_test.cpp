@@ -124,5 +124,62 @@ TEST(KeyDecoder, SequencesFromTheTerminalDescription) {
     EXPECT_EQ(d.next(), ext(scan::f1));
 }
 
+// Feeds the bytes as the terminal presenter reads them, 256 at a time.
+void feedInReads(KeyDecoder& d, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += 256)
+        d.feed(std::string_view(bytes).substr(at, 256));
+}
+
+Keys takeAll(KeyDecoder& d) {
+    Keys out;
+    while (auto k = d.next()) out.push_back(*k);
+    return out;
+}
+
+TEST(KeyDecoder, APasteThatBeginsLikeASequenceIsDroppedInLinearWork) {
+    std::string paste = "\x1b[";
+    while (paste.size() < 256 * 1024) paste += "1;";
+    KeyDecoder d;
+    feedInReads(d, paste);
+    EXPECT_LE(d.work(), 2 * paste.size());
+    d.flush();  // the Esc delay passed
+    d.feed("q");
+    EXPECT_EQ(takeAll(d), Keys{ch('q')});
+}
+
+TEST(KeyDecoder, ASequenceLongerThan32BytesIsDroppedWhole) {
+    const std::string zeros(28, '0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        Keys keys;
+    } cases[] = {
+        {"32 bytes: a key", "\x1b[" + zeros + "1A", {ext(scan::up)}},
+        {"33 bytes: dropped with its final byte", "\x1b[" + zeros + "01Ax", {ch('x')}},
+        {"dropped up to a byte that is no part of it", "\x1b[" + zeros + "0123\r", {ch(13)}},
+        {"an Esc ends it and begins the next key",
+         "\x1b[" + zeros + "0123\x1b[B",
+         {ext(scan::down)}},
+        {"ESC O too", "\x1bO" + zeros + "01Px", {ch('x')}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, TheEscDelayRunsFromTheFirstByteHeld) {
+    KeyDecoder d;
+    d.feed("ab\x1b[");
+    const auto since = d.heldFrom();
+    EXPECT_EQ(since, 2u);
+    d.feed("1;");
+    EXPECT_EQ(d.heldFrom(), since);  // the same sequence: the same deadline
+    std::string params(40, '1');
+    d.feed(params);  // too long: dropped, but the wait goes on from its start
+    EXPECT_TRUE(d.pending());
+    EXPECT_EQ(d.heldFrom(), since);
+    d.feed("A\x1b");
+    EXPECT_EQ(d.heldFrom(), since + 2 + 2 + 40 + 1);  // a new sequence
+    EXPECT_EQ(takeAll(d), (Keys{ch('a'), ch('b')}));
+}
+
 }  // namespace
 }  // namespace quendal

@@ -192,6 +192,19 @@ TEST_F(KitTest, EndProgramLeavesAScreenClearedInThePair) {
     }
 }
 
+TEST(FitText, CutsToTheRoomAndKeepsShorterTexts) {
+    const struct {
+        std::string text;
+        int room;
+        std::string shown;
+    } cases[] = {
+        {"SHOP LOG", 60, "SHOP LOG"}, {"SHOP LOG", 8, "SHOP LOG"}, {"SHOP LOG", 4, "SHOP"},
+        {"SHOP LOG", 0, ""},          {"SHOP LOG", -3, ""},        {"", 5, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitText(c.text, c.room), c.shown) << c.text << " in " << c.room;
+}
+
 TEST(KitConstants, RulesAndLineFeeds) {
     EXPECT_EQ(doubleRule, std::string(79, char(205)));
     EXPECT_EQ(dashRule, std::string(79, '-'));

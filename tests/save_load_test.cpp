@@ -120,6 +120,19 @@ TEST(SaveFailure, ReadOnlyDirectoryKeepsTheOldFileAndTheStore) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive), {}), 1);
 }
 
+TEST(SaveFailure, AReadOnlyFileIsNotReplaced) {
+    Harness h;
+    fillStore(h.app.store);
+    h.app.store.currentFileName = "8806.PPP";
+    h.putFile("8806.PPP", "old contents");
+    chmod((h.dir.path() / "8806.PPP").c_str(), 0444);
+    EXPECT_EQ(h.run(runAskSaveName, "yc<Enter>"), ScreenId::mainMenu);
+    EXPECT_EQ(h.at(12, 12, 57), "** ERROR ** Check disk drive or printer. [ENTER] for menu");
+    EXPECT_EQ(h.keys.beeps(), 1);
+    EXPECT_EQ(h.fileAt("8806.PPP"), "old contents");
+    EXPECT_EQ(h.app.store.recordCount, 2);
+}
+
 TEST(SaveFailure, ErrorBoxThenMainMenuWithNothingHalfWritten) {
     // A directory where the file should go: the final step of the save fails.
     Harness h;
@@ -135,7 +148,7 @@ TEST(SaveFailure, ErrorBoxThenMainMenuWithNothingHalfWritten) {
 }
 
 TEST(SaveFailure, InvalidNamesAreRefusedAndTouchNothing) {
-    for (const char* name : {"../X.PPP", "A/B.PPP", "*.PPP", "<Enter>"}) {
+    for (const char* name : {"../X.PPP", "A/B.PPP", "*.PPP", "<Enter>", "88 06.PPP"}) {
         Harness h;
         fillStore(h.app.store);
         const std::string keys = std::string(name) + (name[0] == '<' ? "" : "<Enter>") + "c<Enter>";

@@ -21,6 +21,8 @@ struct SearchState {
     bool walkActive = false;
     bool inSearch = false;
     bool editFromSearch = false;
+    int lastFileNumber = 9999;  // the last file of a walk of types 2 and 4; 9999: none
+    std::string walkDrive;      // where the walk's first file was loaded
 };
 
 struct FlagReportState {
@@ -49,6 +51,7 @@ struct App {
     SearchState search;
     FlagReportState flagReport;
     double fileTotal = 0;
+    std::string exitNote;  // a line for standard error once the screen is gone
 
     Screen& scr() { return con.screen(); }
     const ColorRoles& colors() const { return config.colors; }

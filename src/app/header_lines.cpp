@@ -10,6 +10,9 @@ namespace quendal {
 namespace {
 
 constexpr int headerStopColumn = 71;  // 60 characters from column 10
+// A line shown from column 10 in the wide box, a blank each side, stops
+// before the box's right side at column 79.
+constexpr int shownLineRoom = 79 - 10 - 2;
 
 // The 60-column ruler above a header entry, then its label.
 void drawHeaderRuler(Screen& s, std::string_view label) {
@@ -64,7 +67,8 @@ ScreenId runDateSubtitle(App& app) {
         if (shown) {
             drawWidePromptBox(app.con, app.colors());
             app.scr().printAt(12, 10, "Information in the date line now reads:");
-            writeIn(app.con, app.colors(), app.colors().accent, 13, 10, " " + store.dateLine + " ");
+            writeIn(app.con, app.colors(), app.colors().accent, 13, 10,
+                    " " + fitText(store.dateLine, shownLineRoom) + " ");
             writeYesNoQuestion(app, 14, 10, "Is this correct (");
         } else {
             drawPromptBox(app.con, app.colors());
@@ -99,7 +103,7 @@ ScreenId runTitleLine(App& app) {
             drawWidePromptBox(app.con, app.colors());
             s.printAt(12, 10, "Current Title now reads:");
             writeIn(app.con, app.colors(), app.colors().accent, 13, 10,
-                    " " + store.dataTitle + " ");
+                    " " + fitText(store.dataTitle, shownLineRoom) + " ");
             s.printAt(14, 10, "Is this correct ? (Y/N)");
         } else {
             drawPromptBox(app.con, app.colors());

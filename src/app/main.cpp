@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
     }
     runScreens(app);
     terminal.shutdown();
+    if (!app.exitNote.empty()) std::fprintf(stderr, "%s\n", app.exitNote.c_str());
     return 0;
 }

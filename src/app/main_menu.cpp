@@ -16,6 +16,7 @@ namespace {
 
 constexpr int firstRow = 2;
 constexpr int itemColumn = 5;
+constexpr int frameColumn = 80;  // the frame's right side
 
 // What a row or key leads to. `needs` records: fewer beep and show the menu
 // afresh.
@@ -62,6 +63,7 @@ void resetWorkingState(App& app) {
     s.searchFrom = 1;
     s.walkActive = false;
     s.inSearch = false;
+    s.editFromSearch = false;
     app.flagReport = FlagReportState{};
     app.fileTotal = 0;
     app.newFileSequence = false;  // whatever way the sequence was left
@@ -99,12 +101,15 @@ void drawScreen(App& app) {
     scr.printAt(2, 43, "QUENDAL");
     scr.printAt(4, 43, "CURRENT DATE: " + app.con.now().dateText());
     scr.printAt(6, 43, "CURRENT TIME: ");
-    scr.printAt(8, 43, "CURRENT FILE: " + store.currentFileName);
+    // Texts from the file stop before the frame's right side.
+    const auto toFrame = [&] { return frameColumn - scr.col(); };
+    scr.printAt(8, 43, "CURRENT FILE: ");
+    scr.print(fitText(store.currentFileName, toFrame()));
     scr.printAt(10, 43, "NO.  RECORDS:" + plainNumber(store.recordCount));
     scr.printAt(21, 3, "CURRENT   TITLE: ");
-    scr.print(store.dataTitle);
+    scr.print(fitText(store.dataTitle, toFrame()));
     scr.printAt(22, 3, "FILE DATE/SUBTL: ");
-    scr.print(store.dateLine);
+    scr.print(fitText(store.dateLine, toFrame()));
     drawKeyLegend(app.con, roles, 25,
                   " [  ] Help    [  ] Search    [ ] Quit    [  ] Scan     [  ] Save    [  ] Sort ",
                   {{3, "F1"}, {16, "F2"}, {31, "Q"}, {43, "F4"}, {57, "F5"}, {70, "F6"}});

@@ -11,10 +11,12 @@
 #include "search/due_report.h"
 #include "search/no_more_files.h"
 #include "search/numeric_totals.h"
+#include "search/search_loop.h"
 #include "search/search_menu.h"
 #include "search/sort_file.h"
 #include "setup/setup_menu.h"
 #include "store/config_file.h"
+#include "store/emergency_save.h"
 #include "store/file_dialogs.h"
 #include "store/file_selection.h"
 #include "ui/kit.h"
@@ -57,11 +59,15 @@ ScreenId runScreen(App& app, ScreenId id) {
         case ScreenId::noMoreFiles: return runNoMoreFiles(app);
 
         case ScreenId::scanFile: return runScanFile(app);
+        case ScreenId::scanCurrentRecord: return runScanCurrentRecord(app);
         case ScreenId::editRecord: return runEditRecord(app);
         case ScreenId::addNewRecord: return runAddNewRecord(app);
         case ScreenId::printCurrentFile: return runPrintCurrentFile(app);
 
         case ScreenId::searchMenu: return runSearchMenu(app);
+        case ScreenId::restrictedSearchMenu: return runRestrictedSearchMenu(app);
+        case ScreenId::searchLoop: return runSearchLoop(app);
+        case ScreenId::searchCompleted: return runSearchCompleted(app);
         case ScreenId::numericTotals: return runNumericTotals(app);
         case ScreenId::sortFile: return runSortFile(app);
         case ScreenId::printAllFlags: return runPrintAllFlags(app);
@@ -82,7 +88,9 @@ void runScreens(App& app, ScreenId first) {
     try {
         for (ScreenId id = first; id != ScreenId::exitProgram;) id = runScreen(app, id);
     } catch (const InputClosed&) {
-        // Input has ended for good: leave as from any other screen.
+        // Input has ended for good (a hang-up, the end of input, a request
+        // to stop): keep unsaved work, then leave as from any other screen.
+        app.exitNote = emergencySave(app);
     }
 }
 

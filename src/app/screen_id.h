@@ -24,12 +24,16 @@ enum class ScreenId {
 
     // Records and printing.
     scanFile,  // the scan/edit screen from record 1
+    scanCurrentRecord,  // the scan/edit screen at app.currentRecord
     editRecord,
     addNewRecord,
     printCurrentFile,
 
     // Search, totals, sort and the maintenance-due report.
     searchMenu,
+    restrictedSearchMenu,  // items 5 and 6 only, after the first menu's flag search
+    searchLoop,            // the record loop, resumed at searchFrom
+    searchCompleted,
     numericTotals,
     sortFile,
     printAllFlags,

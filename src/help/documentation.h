@@ -1,11 +1,24 @@
 #pragma once
 // The documentation pages, paged through from either menu.
+#include <array>
+#include <vector>
+
 #include "app/app.h"
 #include "app/screen_id.h"
 
 namespace quendal {
 
-// Leads back to the menu it was opened from.
+struct DocLine {
+    int row;
+    bool heading;  // yellow; body text is bright white
+    const char* text;
+};
+using DocPage = std::vector<DocLine>;
+inline constexpr int documentationPageCount = 13;
+const std::array<DocPage, documentationPageCount>& documentationPages();
+
+// Pages 1 to 13 from the first; Esc at a pager or any key on the last page
+// leads back to the menu it was opened from.
 ScreenId runDocumentation(App& app, bool fromFirstMenu);
 
 }  // namespace quendal

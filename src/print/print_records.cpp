@@ -1,13 +1,190 @@
 #include "print/print_records.h"
 
+#include <cmath>
+#include <optional>
+
+#include "store/file_dialogs.h"
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+#include "ui/number_format.h"
+
 namespace quendal {
 
-// Not built yet: the key beeps and the main menu comes back.
-ScreenId runPrintCurrentFile(App& app) {
-    app.con.beep();
+namespace {
+
+constexpr int listingHeaderLines = 15;
+constexpr int listingBlockLines = 8;
+constexpr int entryColumn = 65;
+constexpr int entryStop = 69;  // three digits
+
+std::string orDashes(const std::string& text) {
+    return text.empty() ? shortDashRule : text;
+}
+
+// A record number typed at (row, 65), read as a number; nothing on Esc.
+std::optional<double> askRecordNumber(App& app, int row) {
+    app.scr().locate(row, entryColumn);
+    app.stopColumn = entryStop;
+    const auto typed = editNumberLine(app.con, app.stopColumn);
+    if (!typed) return std::nullopt;
+    return leadingNumber(*typed);
+}
+
+// The range questions; nothing when the user leaves with Esc. A number with a
+// fraction is tested as typed and then stands for its whole part.
+struct Range {
+    int first, last;
+};
+std::optional<Range> askRange(App& app) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    const int count = app.store.recordCount;
+    for (;;) {
+        s.setColor(roles.normal);
+        s.clear();
+        s.printAt(11, 16, "Enter");
+        writeIn(app.con, roles, roles.accent, 11, 22, "STARTING");
+        s.printAt(11, 31, "record number to print (1-" + plainNumber(count) + ")");
+        const auto first = askRecordNumber(app, 11);
+        if (!first) return std::nullopt;
+        if (*first < 1 || *first > count) {
+            app.con.beep();
+            continue;
+        }
+        const int start = static_cast<int>(std::trunc(*first));
+        s.printAt(13, 16, "Enter");
+        writeIn(app.con, roles, roles.accent, 13, 22, "ENDING");
+        s.printAt(13, 29,
+                  "record number to print (" + plainNumber(start) + "-" + plainNumber(count) + ")");
+        const auto last = askRecordNumber(app, 13);
+        if (!last) return std::nullopt;
+        if (*last < start || *last > count) {
+            app.con.beep();
+            continue;
+        }
+        return Range{start, static_cast<int>(std::trunc(*last))};
+    }
+}
+
+// The listing. Each record goes to the printer in one write, together with
+// the page end or the next page's header that follows it, so that what the
+// screen has shown as printed is on paper before the next record and a key
+// stops the listing after a whole record.
+ScreenId printListing(App& app, Range range) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    s.setColor(roles.normal);
+    s.clear();
+    s.printAt(25, 30, "Press Any Key To Stop");
+
+    PrintText out;
+    appendListingHeader(out, app.store);
+    int onPage = 0;
+    const auto send = [&] {
+        const bool ok = app.printer.write(out.bytes());
+        out.clear();
+        if (!ok) showDiskOrPrinterError(app);
+        return ok;
+    };
+    for (int r = range.first; r <= range.last; ++r) {
+        s.printAt(12, 31, "Printing Record #");
+        writeIn(app.con, roles, roles.accent, s.row(), s.col(), plainNumber(r));
+        appendListingBlock(out, app.store.record(r));
+        ++onPage;
+        if (r == range.last) {
+            appendListingPageEnd(out, onPage);
+            if (!send()) return ScreenId::mainMenu;
+            alarmBeeps(app.con);
+            return ScreenId::mainMenu;
+        }
+        if (onPage == listingRecordsPerPage) {
+            out.lineFeeds(2);
+            appendListingHeader(out, app.store);
+            onPage = 0;
+        }
+        if (!send()) return ScreenId::mainMenu;
+        if (app.con.poll(0)) {
+            appendListingPageEnd(out, onPage);
+            send();
+            return ScreenId::mainMenu;
+        }
+    }
     return ScreenId::mainMenu;
 }
 
-bool printRecordSheet(App&) { return true; }
+}  // namespace
+
+void appendListingHeader(PrintText& out, const RecordStore& store) {
+    out.line(" ");
+    out.line(" ");
+    out.text(store.currentFileName);
+    out.centred(store.dataTitle);
+    out.endLine();
+    out.line(" ");
+    out.line(" ");
+    out.centred(store.dateLine);
+    out.endLine();
+    out.line(equalsRule);
+    for (const std::string& name : store.fieldNames) out.line(orDashes(name));
+    out.line(equalsRule);
+}
+
+void appendListingBlock(PrintText& out, const Record& record) {
+    for (const std::string& text : record.text) out.line(orDashes(text));
+    out.line(record.number > 0 ? recordValueText(record.number) : shortDashRule);
+    out.line(dashRule);
+}
+
+void appendListingPageEnd(PrintText& out, int records) {
+    out.lineFeeds(65 - (listingHeaderLines + listingBlockLines * records));
+}
+
+std::string recordSheet(const RecordStore& store, int record, const std::string& date) {
+    const Record& r = store.record(record);
+    PrintText out;
+    out.text("RECORD" + plainNumber(record));
+    out.tab(30);
+    out.text("NUMERIC ENTRY=" + recordValueText(r.number));
+    out.tab(65);
+    out.line(date);
+    for (int i = 0; i < 3; ++i) out.line(" ");
+    out.text(store.currentFileName);
+    out.centred(store.dataTitle);
+    out.endLine();
+    out.centred(std::string(store.dataTitle.size(), '-'));
+    out.endLine();
+    out.line(" ");
+    out.centred(store.dateLine);
+    out.endLine();
+    out.line(" ");
+    out.line(" ");
+    for (int i = 0; i < textFields; ++i) {
+        out.line(store.fieldNames[i]);
+        out.line(" ");
+        out.tab(5);
+        out.line(r.text[i]);
+        for (int k = 0; k < 4; ++k) out.line(" ");
+    }
+    out.lineFeeds(13);
+    return out.bytes();
+}
+
+ScreenId runPrintCurrentFile(App& app) {
+    const auto range = askRange(app);
+    if (!range) return ScreenId::mainMenu;
+    writeIn(app.con, app.colors(), app.colors().accent, 25, 10,
+            "Ready printer then press any key to print or [ESC] for menu");
+    if (app.con.waitKey().is(keys::esc)) return ScreenId::mainMenu;
+    return printListing(app, *range);
+}
+
+bool printRecordSheet(App& app) {
+    clearRow(app.con, 21);
+    clearRow(app.con, 25);
+    if (app.printer.write(recordSheet(app.store, app.currentRecord, app.con.now().dateText())))
+        return true;
+    showDiskOrPrinterError(app, "[ENTER] to continue");
+    return false;
+}
 
 }  // namespace quendal

@@ -13,6 +13,7 @@ bool Printer::write(std::string_view bytes) const {
     if (fd < 0) return false;
     bool ok = true;
     while (ok && !bytes.empty()) {
+        ++writeCalls_;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)

@@ -13,9 +13,12 @@ public:
     explicit Printer(std::filesystem::path file) : file_(std::move(file)) {}
     // False when the file cannot be opened or written.
     bool write(std::string_view bytes) const;
+    // The write calls made so far, for the benchmark.
+    long writeCalls() const { return writeCalls_; }
 
 private:
     std::filesystem::path file_;
+    mutable long writeCalls_ = 0;
 };
 
 // The main menu's paper movements.

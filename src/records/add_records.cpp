@@ -1,11 +1,151 @@
 #include "records/add_records.h"
 
+#include <optional>
+#include <string>
+
+#include "records/key_search_names.h"
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+#include "ui/number_format.h"
+
 namespace quendal {
 
-// Not built yet: the key beeps and the main menu comes back.
-ScreenId runAddNewRecord(App& app) {
+namespace {
+
+constexpr int textEntryStop = 71;  // 69 characters from column 1
+constexpr int numberEntryStop = 79;
+constexpr int numericField = textFields;  // the step after the six texts
+
+const char* const saveAdvice = "To add records, save file on disk then re-run program";
+
+bool textsEmpty(const Record& r) {
+    for (const std::string& t : r.text)
+        if (!t.empty()) return false;
+    return true;
+}
+
+// A label, then the ruler on the row below; the cursor ends at column 1 of
+// the entry row.
+void drawFieldLabel(App& app, int field) {
+    Screen& s = app.scr();
+    const int row = s.row();
+    s.setColor(app.colors().accent);
+    s.print(app.store.fieldNames[field]);
+    if (s.col() != 1 || s.row() == row) s.newline();
+    s.setColor(app.colors().normal);
+    drawEntryRuler(app.con);
+}
+
+// The entry screen of record n with the fields before `nextField` as typed,
+// as if they had just been entered; the cursor is where the next label goes.
+void drawEntryScreen(App& app, int n, int nextField) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    s.setColor(roles.normal);
+    s.clear();
+    s.showCursor(false);
+    s.setColor(roles.frame);
+    s.printAt(1, 1, doubleRule);
+    s.setColor(roles.normal);
+    s.printAt(2, 29, "ADD RECORD # " + plainNumber(n));
+    s.setColor(roles.frame);
+    s.print(doubleRule);  // too long for row 2, so it starts row 3
+    s.newline();
+    s.setColor(roles.normal);
+    for (int f = 0; f < nextField; ++f) {
+        drawFieldLabel(app, f);
+        s.print(app.store.record(n).text[f]);
+        s.newline();
+    }
+}
+
+// The boxed notice when the store is already full.
+void showFullBox(App& app) {
+    Screen& s = app.scr();
+    s.setColor(app.colors().normal);
+    s.clear();
     app.con.beep();
-    return ScreenId::mainMenu;
+    drawWidePromptBox(app.con, app.colors());
+    s.printAt(12, 32, "LIST IS FULL !!");
+    s.printAt(13, 12, saveAdvice);
+    s.printAt(14, 31, "[ENTER] for menu");
+    waitForEnter(app.con);
+}
+
+// The plain notice when the record just added filled the store.
+void showFullNotice(App& app) {
+    Screen& s = app.scr();
+    s.setColor(app.colors().normal);
+    s.clear();
+    app.con.beep();
+    s.printAt(11, 33, "LIST IS FULL !!");
+    s.printAt(13, 11, saveAdvice);
+    s.printAt(15, 34, "[ENTER] for menu? ");
+    waitForEnter(app.con);
+}
+
+}  // namespace
+
+ScreenId runAddNewRecord(App& app) {
+    RecordStore& store = app.store;
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    if (store.full()) {
+        showFullBox(app);
+        return ScreenId::mainMenu;
+    }
+    for (;;) {
+        // The new record fills the slot after the last one; it becomes part of
+        // the file only when the count is raised below.
+        const int n = store.recordCount + 1;
+        Record& record = store.record(n);
+        drawEntryScreen(app, n, 0);
+        for (int field = 0; field <= numericField;) {
+            if (field == numericField) {
+                s.setColor(roles.accent);
+                s.print(store.fieldNames[numericField] + " ");
+                s.setColor(roles.normal);
+                app.stopColumn = numberEntryStop;
+                const auto typed = editNumberLine(app.con, app.stopColumn);
+                if (!typed) return ScreenId::mainMenu;
+                record.number = leadingNumber(*typed);
+                ++field;
+                continue;
+            }
+            drawFieldLabel(app, field);
+            app.stopColumn = textEntryStop;
+            const auto typed = editLine(app.con, app.stopColumn);
+            if (!typed) return ScreenId::mainMenu;
+            if (*typed == f1Code) {
+                // The key search names reminder. From the first field the
+                // record starts again; from a later one the fields typed so
+                // far stay and the same field is asked again.
+                if (field == 0) record.text[0].clear();
+                showKeySearchNames(app);
+                drawEntryScreen(app, n, field);
+                continue;
+            }
+            record.text[field] = *typed;
+            ++field;
+        }
+        s.setColor(roles.frame);
+        s.print(doubleRule);
+        s.setColor(roles.normal);
+        s.printAt(25, 1, "Is this correct ? (Y/N)");
+        const bool correct = *waitYesNo(app.con, false);
+        if (textsEmpty(record)) return ScreenId::mainMenu;  // an empty record is dropped
+        store.recordCount = n;
+        if (!correct) {
+            app.currentRecord = n;
+            return ScreenId::scanCurrentRecord;
+        }
+        s.printAt(25, 1, "Add another record ? (Y/N)");
+        if (!*waitYesNo(app.con, false)) return ScreenId::mainMenu;
+        if (store.full()) {
+            showFullNotice(app);
+            return ScreenId::mainMenu;
+        }
+    }
 }
 
 }  // namespace quendal

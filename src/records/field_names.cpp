@@ -13,6 +13,9 @@ namespace {
 constexpr int promptRow = 10;
 constexpr int textNameStop = 71;     // 69 characters from column 1
 constexpr int numericNameStop = 41;  // 15 characters from column 25
+// A name read from a file shows up to the length of a text name's entry, so
+// that it takes at most one row of its own.
+constexpr int shownNameRoom = 69;
 
 void drawEditOrCorrectPrompt(App& app) {
     Screen& s = app.scr();
@@ -44,7 +47,7 @@ void drawNamesScreen(App& app) {
         s.print(i < textFields ? "FIELD #" + std::to_string(i + 1) + " NAME > "
                                : std::string("FIELD #7 NUMERIC > "));
         s.setColor(roles.normal);
-        s.print(names[i]);
+        s.print(fitText(names[i], shownNameRoom));
         s.newline();
     }
     s.setColor(roles.frame);

@@ -8,4 +8,8 @@ namespace quendal {
 // cursor hidden and `normal` in force. It does not read the record store.
 void drawKeySearchNames(App& app);
 
+// Rows 1 to 9 cleared (80 blanks each), the panel, then one key of any kind;
+// the caller draws its screen again.
+void showKeySearchNames(App& app);
+
 }  // namespace quendal

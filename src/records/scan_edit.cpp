@@ -1,16 +1,135 @@
 #include "records/scan_edit.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "print/print_records.h"
+#include "records/key_search_names.h"
+#include "records/record_screen.h"
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+#include "ui/number_format.h"
+
 namespace quendal {
 
-// Not built yet: the key beeps and the main menu comes back.
+namespace {
+
+void drawKeyLines(App& app) {
+    drawKeyLegend(app.con, app.colors(), 21,
+                  " [ ] Scan Fwd   [ ] Scan Back   [ ] Edit   [ ] Insert   [  ] Delete   [ ] Menu ",
+                  {{3, "F"}, {18, "B"}, {34, "E"}, {45, "I"}, {58, "F3"}, {72, "M"}});
+    drawKeyLegend(app.con, app.colors(), 25,
+                  "  ) Add to Total     ) Subtotal     ) Edit Numeric     ) Print     ) Key Words",
+                  {{2, "A"}, {21, "S"}, {36, "N"}, {55, "P"}, {67, "K"}});
+}
+
+void drawScreen(App& app) {
+    showRecord(app);
+    drawKeyLines(app);
+}
+
+}  // namespace
+
+bool insertBlankRecord(RecordStore& store, int p) {
+    if (store.full()) return false;
+    for (int k = store.recordCount; k >= p; --k) store.record(k + 1) = store.record(k);
+    store.record(p) = Record{};
+    ++store.recordCount;
+    return true;
+}
+
+// The records after p move down one place and the slot the last one leaves is
+// blanked, so no slot past the end ever holds a copy that a later insert or
+// add could bring back.
+void deleteRecord(RecordStore& store, int p) {
+    for (int k = p; k < store.recordCount; ++k) store.record(k) = store.record(k + 1);
+    store.record(store.recordCount) = Record{};
+    --store.recordCount;
+}
+
 ScreenId runScanFile(App& app) {
-    app.con.beep();
-    return ScreenId::mainMenu;
+    app.currentRecord = 1;
+    return runScanCurrentRecord(app);
+}
+
+ScreenId runScanCurrentRecord(App& app) {
+    RecordStore& store = app.store;
+    if (store.recordCount < 1) return ScreenId::mainMenu;
+    app.currentRecord = std::clamp(app.currentRecord, 1, store.recordCount);
+    drawScreen(app);
+    for (;;) {
+        const Key k = app.con.waitKey();
+        if (k.letter('N')) {
+            changeNumeric(app);
+            continue;
+        }
+        if (k.letter('A')) {
+            addToTotal(app);
+            continue;
+        }
+        if (k.letter('S')) {
+            showSubtotal(app);
+            continue;
+        }
+        clearRow(app.con, 25);
+        int& p = app.currentRecord;
+        if (k.letter('E')) {
+            changeField(app);
+            drawKeyLines(app);
+            continue;
+        }
+        if (k.letter('M') || k.is(keys::esc)) return ScreenId::mainMenu;
+        if (k.letter('F') || k.is(keys::space)) {
+            p = p == store.recordCount ? 1 : p + 1;
+        } else if (k.letter('B')) {
+            p = p == 1 ? store.recordCount : p - 1;
+        } else if (k.letter('I')) {
+            if (!insertBlankRecord(store, p)) app.con.beep();
+        } else if (k.isExt(scan::f3)) {
+            const bool wasLast = p == store.recordCount;
+            deleteRecord(store, p);
+            if (wasLast) return ScreenId::mainMenu;
+        } else if (k.letter('P')) {
+            clearRow(app.con, 21);
+            if (printRecordSheet(app)) {
+                drawKeyLines(app);
+                continue;
+            }
+        } else if (k.letter('K') || k.isExt(scan::f1)) {
+            clearRow(app.con, 21);
+            showKeySearchNames(app);
+        } else {
+            app.con.beep();
+        }
+        drawScreen(app);
+    }
 }
 
 ScreenId runEditRecord(App& app) {
-    app.con.beep();
-    return ScreenId::mainMenu;
+    Screen& s = app.scr();
+    s.setColor(app.colors().normal);
+    s.clear();
+    drawSmallPromptBox(app.con, app.colors());
+    s.printAt(12, 29, "Record number to edit? ");
+    s.locate(12, 52);
+    app.stopColumn = 56;
+    const auto typed = editNumberLine(app.con, app.stopColumn);
+    if (!typed) return ScreenId::mainMenu;
+    const double n = leadingNumber(*typed);
+    if (n < 1 || n > app.store.recordCount) {
+        s.clear();
+        app.con.beep();
+        drawPromptBox(app.con, app.colors());
+        s.printAt(12, 17, "Record");
+        s.print(plainNumber(n));
+        s.print("is not on file !");
+        s.print("    [ENTER] for menu");
+        waitForEnter(app.con);
+        return ScreenId::mainMenu;
+    }
+    // A number with a fraction stands for its whole part: 2.5 is record 2.
+    app.currentRecord = static_cast<int>(std::trunc(n));
+    return ScreenId::scanCurrentRecord;
 }
 
 }  // namespace quendal

@@ -2,14 +2,20 @@
 #include "search/no_more_files.h"
 
 #include "app/menus.h"
+#include "search/due_report.h"
+#include "search/search_loop.h"
 #include "ui/kit.h"
 
 namespace quendal {
 
 ScreenId runNoMoreFiles(App& app) {
+    const int type = app.search.searchType;
+    if (type == searchType::duePrint) feedDueReportEnd(app);
     app.con.beep();
     Screen& scr = app.scr();
+    scr.setColor(app.colors().normal);
     scr.clear();
+    if (type == searchType::scanFiles || type == searchType::totalFiles) drawSearchTotal(app);
     writeIn(app.con, app.colors(), app.colors().accent, 12, 1,
             "No more files to search! Press any key to clear file and return to first menu.");
     app.con.waitKey();

@@ -1,5 +1,9 @@
 #include "search/walk.h"
 
+#include <cmath>
+
+#include "ui/number_format.h"
+
 namespace quendal {
 
 namespace {
@@ -30,6 +34,16 @@ std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_v
     std::string digits = std::to_string(next);
     if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
     return digits.substr(0, 4) + "." + std::string(extension);
+}
+
+std::optional<int> acceptLastFile(std::string_view entry, int currentFileNumber, int currentMonth) {
+    const double typed = leadingNumber(entry);
+    if (typed == 0 || typed == walkToTheEnd) return walkToTheEnd;
+    if (typed != std::trunc(typed) || typed < currentFileNumber || typed > walkToTheEnd)
+        return std::nullopt;
+    const bool lastCentury = currentFileNumber > currentMonth;
+    if (!lastCentury && typed > currentMonth) return std::nullopt;
+    return static_cast<int>(typed);
 }
 
 }  // namespace quendal

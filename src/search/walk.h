@@ -17,4 +17,15 @@ int monthOf(std::string_view fileName);
 // when the month digits are above 12, so a walk never loads one file twice.
 std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_view extension);
 
+// No last file: the walk runs until a file cannot be loaded.
+inline constexpr int walkToTheEnd = 9999;
+
+// The last file of a walk as typed at its prompt, read as a number: 0 (an
+// empty entry, or one that starts with no number) and 9999 mean walkToTheEnd.
+// Any other number must be a whole YYMM from the file in memory's number up
+// to the current month; none when it is not. A file in memory numbered above
+// the current month can only be of the last century, and so can anything
+// after it: the month check is then left out.
+std::optional<int> acceptLastFile(std::string_view entry, int currentFileNumber, int currentMonth);
+
 }  // namespace quendal

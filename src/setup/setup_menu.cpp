@@ -1,11 +1,109 @@
 #include "setup/setup_menu.h"
 
+#include "setup/departments.h"
+#include "store/config_file.h"
+#include "store/file_dialogs.h"
+#include "ui/edit_line.h"
+#include "ui/kit.h"
+
 namespace quendal {
 
-// Not built yet: the key beeps and the main menu comes back.
-ScreenId runSetupMenu(App& app) {
-    app.con.beep();
+const std::array<ColorScheme, 4> colorSchemes = {{
+    {scan::f1, "[F1] White/Black", {{7, 0}, {15, 0}, {0, 15}, {15, 0}}},
+    {scan::f2, "[F2] Red/White/Blue", {{15, 1}, {15, 1}, {15, 4}, {15, 1}}},
+    {scan::f3, "[F3] White/Black/Yellow/Blue", {{15, 0}, {9, 0}, {14, 9}, {14, 0}}},
+    {scan::f4, "[F4] Gray/Black", {{7, 0}, {7, 0}, {0, 7}, {7, 0}}},
+}};
+
+namespace {
+
+// The setup screens keep their own colours whatever scheme is chosen.
+void clearForSetup(App& app) {
+    app.scr().setColor(whiteOnBlack);
+    app.scr().clear();
+}
+
+void drawSetupMenu(App& app) {
+    Screen& scr = app.scr();
+    clearForSetup(app);
+    int row = 1;
+    for (const ColorScheme& scheme : colorSchemes) scr.printAt(row++, 1, scheme.text);
+    scr.printAt(5, 1, "[F5] Department Setup");
+    scr.printAt(6, 1, "[F6] Set Starting Number (Filename)(1001-1012 Etc.) for Maintenance Flags");
+    scr.printAt(7, 1, "[F7] Set Default Drive");
+    scr.printAt(8, 1, "[ESC] Menu");
+    scr.printAt(10, 1, "Select");
+}
+
+// The first flag file's number; false after Esc, which leaves it unchanged.
+bool askStartingNumber(App& app) {
+    Screen& scr = app.scr();
+    for (;;) {
+        clearForSetup(app);
+        scr.printAt(11, 1, "CURRENT STARTING FILE IS " + app.config.flagStartFile);
+        scr.printAt(12, 1,
+                    "Enter Starting Number (1001-1012 / 1101-1112 Etc.) for Maintenance Flags: ");
+        app.stopColumn = 80;
+        const auto typed = editLine(app.con, app.stopColumn);
+        if (!typed) return false;
+        // F1 is no number: the entry is asked again.
+        if (*typed == f1Code) {
+            app.con.beep();
+            continue;
+        }
+        app.config.flagStartFile = *typed;
+        return true;
+    }
+}
+
+// The default-drive question, then the whole configuration written. A failed
+// write leaves the old file whole; the settings stay in force for this run.
+ScreenId leaveSetup(App& app) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    scr.setColor(roles.normal);
+    scr.clear();
+    scr.printAt(12, 7, "WHICH DRIVE FOR DEFAULT ? PRESS A, B, C, D. Currently set to ");
+    writeIn(app.con, roles, roles.accent, 12, 68, app.config.defaultDrive);
+    Key key = app.con.waitKey();
+    // A function or cursor key has no character to store.
+    while (key.extended()) {
+        app.con.beep();
+        key = app.con.waitKey();
+    }
+    app.config.defaultDrive = std::string(1, char(upperCaseChar(key.code)));
+    if (!writeConfig(app.drives.dataDir() / configFileName, app.config))
+        showDiskOrPrinterError(app);
     return ScreenId::mainMenu;
+}
+
+const ColorScheme* schemeOf(const Key& key) {
+    for (const ColorScheme& scheme : colorSchemes)
+        if (key.isExt(scheme.key)) return &scheme;
+    return nullptr;
+}
+
+}  // namespace
+
+ScreenId runSetupMenu(App& app) {
+    drawSetupMenu(app);
+    for (;;) {
+        const Key key = app.con.waitKey();
+        if (const ColorScheme* scheme = schemeOf(key)) {
+            app.config.colors = scheme->roles;
+            drawSetupMenu(app);
+        } else if (key.isExt(scan::f5)) {
+            runDepartments(app);
+            drawSetupMenu(app);
+        } else if (key.isExt(scan::f6)) {
+            if (!askStartingNumber(app)) return ScreenId::mainMenu;
+            drawSetupMenu(app);
+        } else if (key.isExt(scan::f7) || key.is(keys::esc)) {
+            return leaveSetup(app);
+        } else {
+            app.con.beep();
+        }
+    }
 }
 
 }  // namespace quendal

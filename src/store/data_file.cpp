@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "store/item_syntax.h"
 
@@ -41,54 +42,197 @@ std::string dataFileBytes(const RecordStore& store) {
     return out.bytes();
 }
 
-LoadError parseDataFile(std::string_view bytes, RecordStore& store) {
-    ItemReader in(bytes);
-    bool garbled = false;
-    // This program never writes a text longer than 255 characters: a longer
-    // one means the file is not a data file (binary, or damaged).
-    const auto readText = [&](std::string& into) {
-        auto value = in.text();
-        if (value && value->size() > maxItemLength) {
-            garbled = true;
-            return false;
+namespace {
+
+// Reads the layout item by item and remembers where the first fault lies.
+class LayoutReader {
+public:
+    explicit LayoutReader(std::string_view bytes) : in_(bytes) {}
+
+    bool text(std::string& into) {
+        std::string value;
+        begin();
+        const ItemStatus status = in_.readText(value);
+        if (status == ItemStatus::ok && value.size() > maxItemLength)
+            return fail(LoadProblem::textTooLong);
+        if (status != ItemStatus::ok) return fail(problemOf(status));
+        into = std::move(value);
+        return true;
+    }
+    bool number(double& into) {
+        double value = 0;
+        begin();
+        const ItemStatus status = in_.readNumber(value);
+        if (status != ItemStatus::ok) return fail(problemOf(status));
+        into = value;
+        return true;
+    }
+    void startLine(int record) {
+        fault_.record = record;
+        fault_.item = 0;
+    }
+    void announce(double count) { fault_.announced = count; }
+
+    LoadError result(LoadFault* fault) const {
+        if (fault) *fault = fault_;
+        switch (fault_.problem) {
+            case LoadProblem::none:
+                return LoadError::none;
+            case LoadProblem::fileError:
+                return LoadError::fileError;
+            case LoadProblem::pastEnd:
+                return LoadError::inputPastEnd;
+            default:
+                return LoadError::garbled;
         }
-        if (value) into = std::move(*value);
-        return value.has_value();
-    };
-    const auto readNumber = [&](double& into) {
-        const auto value = in.number();
-        if (value) into = *value;
-        return value.has_value();
-    };
+    }
 
-    const auto failed = [&] { return garbled ? LoadError::garbled : LoadError::inputPastEnd; };
-    if (!readText(store.fieldNames[6])) return failed();
-    double announced = 0;
-    if (!readNumber(announced)) return LoadError::inputPastEnd;
-    store.recordCount = recordCountOf(announced);
-    if (!readText(store.dataTitle)) return failed();
-    if (!readNumber(store.fieldCount)) return LoadError::inputPastEnd;
-    for (int f = 0; f < textFields; ++f)
-        if (!readText(store.fieldNames[f])) return failed();
-    if (!readText(store.dateLine)) return failed();
+private:
+    static LoadProblem problemOf(ItemStatus status) {
+        switch (status) {
+            case ItemStatus::pastEnd:
+                return LoadProblem::pastEnd;
+            case ItemStatus::unclosedText:
+                return LoadProblem::unclosedText;
+            case ItemStatus::notANumber:
+                return LoadProblem::notANumber;
+            case ItemStatus::ok:
+                break;
+        }
+        return LoadProblem::none;
+    }
+    void begin() {
+        ++fault_.item;
+        fault_.offset = in_.offset();
+    }
+    bool fail(LoadProblem problem) {
+        fault_.problem = problem;
+        return false;
+    }
 
-    for (int i = 1; i <= store.recordCount; ++i) {
+    ItemReader in_;
+    LoadFault fault_;
+};
+
+}  // namespace
+
+std::string describe(const LoadFault& fault) {
+    const char* what = "";
+    switch (fault.problem) {
+        case LoadProblem::none:
+            return "no error";
+        case LoadProblem::fileError:
+            return "cannot be read";
+        case LoadProblem::pastEnd:
+            what = "the file ends before this item";
+            break;
+        case LoadProblem::unclosedText:
+            what = "the file ends inside a quoted text";
+            break;
+        case LoadProblem::notANumber:
+            what = "not a number";
+            break;
+        case LoadProblem::textTooLong:
+            what = "a text longer than 255 characters";
+            break;
+    }
+    const std::string line =
+        fault.record == 0 ? std::string("header") : "record " + std::to_string(fault.record);
+    return line + ", item " + std::to_string(fault.item) + ": " + what;
+}
+
+namespace {
+
+LoadError parseInto(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+    LayoutReader in(bytes);
+    const auto header = [&] {
+        in.startLine(0);
+        if (!in.text(store.fieldNames[6])) return false;
+        double announced = 0;
+        if (!in.number(announced)) return false;
+        in.announce(announced);
+        store.recordCount = recordCountOf(announced);
+        if (!in.text(store.dataTitle) || !in.number(store.fieldCount)) return false;
+        for (int f = 0; f < textFields; ++f)
+            if (!in.text(store.fieldNames[f])) return false;
+        return in.text(store.dateLine);
+    };
+    const auto record = [&](int i) {
+        in.startLine(i);
         Record& r = store.record(i);
         for (std::string& t : r.text)
-            if (!readText(t)) return failed();
-        if (!readNumber(r.number)) return LoadError::inputPastEnd;
+            if (!in.text(t)) return false;
+        return in.number(r.number);
+    };
+    if (header())
+        for (int i = 1; i <= store.recordCount; ++i)
+            if (!record(i)) break;
+    return in.result(fault);
+}
+
+}  // namespace
+
+LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
+    // Read into a copy, so that nothing of a garbled file reaches the store.
+    auto scratch = std::make_unique<RecordStore>(store);
+    const LoadError error = parseInto(bytes, *scratch, fault);
+    if (error != LoadError::garbled) store = std::move(*scratch);
+    return error;
+}
+
+LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
+    FileRead file = drives.read(store.workingPath);
+    if (file.error != FileError::none) {
+        if (fault) *fault = LoadFault{LoadProblem::fileError};
+        return LoadError::fileError;
     }
-    return LoadError::none;
+    const LoadError error = parseDataFile(file.bytes, store, fault);
+    if (error == LoadError::none) {
+        // A whole file gives the same store whatever the store held before.
+        store.savedBytes = std::move(file.bytes);
+        store.savedBytesAsRead = true;
+        store.savedPath = store.workingPath;
+    } else if (error == LoadError::inputPastEnd) {
+        noteSaved(store, store.workingPath);
+    }
+    return error;
 }
 
-LoadError readDataFile(const Drives& drives, RecordStore& store) {
-    const FileRead file = drives.read(store.workingPath);
-    if (file.error != FileError::none) return LoadError::fileError;
-    return parseDataFile(file.bytes, store);
+FileError writeDataFile(const Drives& drives, RecordStore& store) {
+    std::string bytes = dataFileBytes(store);
+    const FileError error = drives.writeAtomic(store.workingPath, bytes);
+    if (error == FileError::none) {
+        store.savedBytes = std::move(bytes);
+        store.savedBytesAsRead = false;
+        store.savedPath = store.workingPath;
+    }
+    return error;
 }
 
-FileError writeDataFile(const Drives& drives, const RecordStore& store) {
-    return drives.writeAtomic(store.workingPath, dataFileBytes(store));
+void noteSaved(RecordStore& store, std::string_view path) {
+    store.savedBytes = dataFileBytes(store);
+    store.savedBytesAsRead = false;
+    store.savedPath = path;
+}
+
+bool holdsWork(const RecordStore& store) {
+    const auto hasText = [](const auto& texts) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const std::string& t) { return !t.empty(); });
+    };
+    if (!store.dataTitle.empty() || !store.dateLine.empty() || hasText(store.fieldNames))
+        return true;
+    for (int i = 1; i <= std::min(store.recordCount, maxRecords); ++i)
+        if (hasText(store.record(i).text) || store.record(i).number != 0) return true;
+    return false;
+}
+
+bool hasUnsavedWork(const RecordStore& store) {
+    if (!holdsWork(store)) return false;
+    if (!store.savedBytesAsRead) return dataFileBytes(store) != store.savedBytes;
+    auto asLoaded = std::make_unique<RecordStore>();
+    parseInto(store.savedBytes, *asLoaded, nullptr);
+    return dataFileBytes(store) != dataFileBytes(*asLoaded);
 }
 
 }  // namespace quendal

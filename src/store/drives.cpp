@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
 #include <tuple>
 
 namespace quendal {
@@ -43,9 +47,10 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+// A blank ends a name for DOS, so one inside a name is refused too.
 bool refusedChar(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u < 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?';
+    return u <= 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?';
 }
 
 // Name and extension of an 8.3 name, or false when the name is not one.
@@ -117,6 +122,78 @@ bool writeAll(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> tempCounter{0};
 
+constexpr const char* tempSuffix = ".tmp";
+
+// ".NAME.PID.N.tmp": the point in front keeps it out of listings, and the
+// name it stands for lets the next save of that file find it.
+std::string tempPrefix(const std::string& base) {
+    return "." + base + ".";
+}
+
+// The process id in a temporary name of base, or 0 when the name is not one.
+pid_t tempOwner(std::string_view name, const std::string& base) {
+    const std::string prefix = tempPrefix(base);
+    const std::string_view suffix = tempSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return 0;
+    const std::string_view middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t point = middle.find('.');
+    if (point == 0 || point == std::string_view::npos || point + 1 == middle.size()) return 0;
+    const auto digits = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(middle.substr(0, point)) || !digits(middle.substr(point + 1)) || point > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(middle.substr(0, point))));
+}
+
+// A save takes seconds at most; an hour-old temporary file is left over even
+// if its process id has been given to another process since.
+constexpr time_t staleAfterSeconds = 3600;
+
+// Temporary files of base that a killed save left behind: their process is
+// gone (or is this one, which saves one file at a time), or they are long past
+// any save.
+void removeStaleTemporaries(const fs::path& dir, const std::string& base) {
+    std::error_code ec;
+    const time_t now = ::time(nullptr);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = tempOwner(name, base);
+        if (owner <= 0) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool ownerGone = owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
+        if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
+    }
+}
+
+// Whether this process may write the file, so that a save does not replace a
+// file made read-only (chmod 444), as DOS would not. An ordinary user gets the
+// system's answer. Root, whom the system lets write anything, is refused a
+// file that nobody may write; a file that its owner or group may write stays
+// root's to save (a container's root saving a user's files).
+bool mayReplace(const fs::path& file, const struct stat& st) {
+    if (::geteuid() != 0) return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Renames temp to target unless target exists (errno EEXIST then). A file
+// system that cannot tell has had the check made just before.
+bool placeNew(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 bool parseDosPath(std::string_view dosPath, DosName& out) {
@@ -136,20 +213,32 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
     return best.empty() ? fs::path{} : dir / best;
 }
 
-FileError writeFileAtomic(const fs::path& target, std::string_view bytes) {
+FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
+    // A link is saved through onto its target, and stays a link; a link that
+    // leads nowhere (or round in a loop) is not saved over.
+    fs::path target = requested;
+    struct stat link {};
+    if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
+        target = fs::canonical(requested, ec);
+        if (ec) return FileError::writeFailed;
+    }
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string base = target.filename().string();
 
     struct stat old {};
+    if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
     const bool hasOld = ::stat(target.c_str(), &old) == 0;
-    if (hasOld && !S_ISREG(old.st_mode)) return FileError::writeFailed;
+    if (!hasOld && errno != ENOENT) return FileError::writeFailed;
+    if (hasOld && (!S_ISREG(old.st_mode) || !mayReplace(target, old)))
+        return FileError::writeFailed;
 
-    // The point in front keeps the temporary file out of listings.
+    removeStaleTemporaries(dir, base);
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + base + "." + std::to_string(::getpid()) + "." +
-                      std::to_string(tempCounter++) + ".tmp");
+        temp = dir / (tempPrefix(base) + std::to_string(::getpid()) + "." +
+                      std::to_string(tempCounter++) + tempSuffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return FileError::writeFailed;
     }
@@ -161,13 +250,24 @@ FileError writeFileAtomic(const fs::path& target, std::string_view bytes) {
         return FileError::writeFailed;
     };
     if (!writeAll(fd, bytes)) return fail();
-    // Some file systems (FAT) refuse modes; the content matters more.
-    if (hasOld) (void)::fchmod(fd, old.st_mode & 07777);
+    if (hasOld) {
+        // The owner and group stay where the process may keep them (an
+        // ordinary user can keep at most a group of its own); the mode after
+        // that, as a change of owner clears set-id bits. Some file systems
+        // (FAT) refuse both; the content matters more.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
     if (::fsync(fd) != 0) return fail();
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail();
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail();
+    if (replace ? ::rename(temp.c_str(), target.c_str()) != 0 : !placeNew(temp, target)) {
+        const bool existed = errno == EEXIST;
+        fail();
+        return existed ? FileError::exists : FileError::writeFailed;
+    }
 
     // The new content is complete and synced; a directory that cannot be
     // synced (some file systems do not support it) does not undo the save.
@@ -229,6 +329,18 @@ FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) 
     return writeFileAtomic(existing.empty() ? dir / dos.name : existing, bytes);
 }
 
+FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
+                           fs::path* written) const {
+    DosName dos;
+    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
+    const fs::path dir = driveDirectory(dataDir_, dos.drive);
+    if (dir.empty()) return FileError::driveNotReady;
+    if (!findEntry(dir, dos.name).empty()) return FileError::exists;
+    const FileError error = writeFileAtomic(dir / dos.name, bytes, false);
+    if (error == FileError::none && written) *written = dir / dos.name;
+    return error;
+}
+
 DirListing Drives::list(std::string_view drive, std::string_view extension) const {
     DirListing listing;
     const std::string_view d = trimBlanks(drive);
@@ -269,9 +381,16 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
     return listing;
 }
 
+bool hasProtectedEnding(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string ending = asciiUpper(name.substr(name.size() - 4));
+    return ending == ".COM" || ending == ".BAS" || ending == ".EXE" || ending == ".DAT";
+}
+
 FileError Drives::remove(std::string_view dosPath) const {
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
+    if (hasProtectedEnding(dos.name)) return FileError::invalidName;
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     const fs::path file = findEntry(dir, dos.name);

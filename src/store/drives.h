@@ -1,8 +1,9 @@
 #pragma once
 // Drives A: to D: as directories: C: is the data directory itself, A:, B: and
 // D: its subdirectories A, B and D (missing means not ready). Names are DOS
-// names, looked up without regard to ASCII case; nothing reaches outside a
-// drive's directory.
+// names, looked up without regard to ASCII case; no name reaches outside a
+// drive's directory (a link put there by the user is followed, for reading and
+// saving alike).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace quendal {
 
-enum class FileError { none, invalidName, driveNotReady, notFound, readFailed, writeFailed };
+enum class FileError { none, invalidName, driveNotReady, notFound, readFailed, writeFailed, exists };
 
 struct FileRead {
     FileError error = FileError::none;
@@ -41,10 +42,16 @@ public:
     // unless the whole new one is on disk. An existing file keeps its name's
     // case on disk; a new one is named in upper case.
     FileError writeAtomic(std::string_view dosPath, std::string_view bytes) const;
+    // The same for a file that must not exist yet (exists when it does, in
+    // any case); the file's path on disk goes to *written.
+    FileError writeNew(std::string_view dosPath, std::string_view bytes,
+                       std::filesystem::path* written = nullptr) const;
     // Entries of a drive ("A:".."D:") whose extension matches, as the pattern
     // "*." and the extension would ("?" and "*" are wildcards; case ignored). Names that do not fit 8.3 and names starting with a
     // point are left out.
     DirListing list(std::string_view drive, std::string_view extension) const;
+    // Removes the one file of that name (a symbolic link as a link). A
+    // directory is not found; a protected name is an invalid one.
     FileError remove(std::string_view dosPath) const;
 
 private:
@@ -60,14 +67,23 @@ struct DosName {
 };
 bool parseDosPath(std::string_view dosPath, DosName& out);
 
+// Program and settings files, which no removal touches: names ending in
+// .COM, .BAS, .EXE or .DAT, in any case.
+bool hasProtectedEnding(std::string_view name);
+
 // The entry of dir called name without regard to ASCII case, an exact match
 // first; empty when there is none.
 std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_view name);
 
 // Replaces or creates target through a temporary file in the same directory,
 // renamed over it once complete and synced; the old file keeps its content on
-// any failure and no temporary file stays behind.
-FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+// any failure and no temporary file stays behind. A file the process may not
+// write is not replaced; a link is saved through onto its target and owner and
+// group are kept where the process may. Temporary files of target that a
+// killed save left are removed. With replace false an existing target is
+// never touched (exists).
+FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
+                          bool replace = true);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
 FileRead readRegularFile(const std::filesystem::path& file);
 

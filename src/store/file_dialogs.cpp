@@ -38,8 +38,8 @@ bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
 
 }  // namespace
 
-void showDiskOrPrinterError(App& app) {
-    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", "[ENTER] for menu");
+void showDiskOrPrinterError(App& app, std::string_view prompt) {
+    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", prompt);
 }
 
 ScreenId showLoading(App& app) {
@@ -47,7 +47,7 @@ ScreenId showLoading(App& app) {
     scr.printAt(12, 24, std::string(34, ' '));
     scr.printAt(25, 29, "Loading ");
     writeIn(app.con, app.colors(), app.colors().accent, 25, 37,
-            " " + app.store.currentFileName + " ");
+            " " + fitText(app.store.currentFileName, 41) + " ");
     return loadDataFile(app);
 }
 
@@ -56,11 +56,9 @@ ScreenId loadDataFile(App& app) {
     const LoadError error = readDataFile(app.drives, store);
     if (error == LoadError::none) {
         store.workingPath = store.currentFileName;
-        if (app.flagSearchPending) {
-            // The maintenance-due search takes over here once it exists; until
-            // then the loaded flag file opens in the main menu.
-            app.flagSearchPending = false;
-        }
+        // The flag search's first file: runFlagSearch hands over to the
+        // maintenance searches instead of the main menu.
+        app.flagSearchPending = false;
         return ScreenId::mainMenu;
     }
     if (app.search.walkActive || app.flagSearchPending) {
@@ -68,6 +66,15 @@ ScreenId loadDataFile(App& app) {
         return ScreenId::noMoreFiles;
     }
 
+    const ScreenId next = showDiskError(app);
+    // What a file that ends early left is no one's unsaved work.
+    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu)
+        noteSaved(store, store.savedPath);
+    return next;
+}
+
+ScreenId showDiskError(App& app) {
+    RecordStore& store = app.store;
     showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
@@ -84,7 +91,7 @@ ScreenId runAskSaveName(App& app) {
         scr.clear();
         drawPromptBox(app.con, roles);
         scr.printAt(12, 17, "Save file under filename of ");
-        writeIn(app.con, roles, roles.accent, 12, 45, store.currentFileName);
+        writeIn(app.con, roles, roles.accent, 12, 45, fitText(store.currentFileName, 16));
         scr.print(" ? (Y/N)");
         scr.printAt(25, 33, "[Esc] for menu");
         const auto keep = waitYesNo(app.con, true);

@@ -1,6 +1,8 @@
 #pragma once
 // Loading and saving as the user sees them: notices, error boxes and where
 // each outcome leads.
+#include <string_view>
+
 #include "app/app.h"
 #include "app/screen_id.h"
 
@@ -17,8 +19,13 @@ ScreenId runAskSaveName(App& app);
 // the save.
 ScreenId saveDataFile(App& app);
 
-// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu": a save
-// or the printer failed.
-void showDiskOrPrinterError(App& app);
+// "** ERROR ** Disk or other type.." and "[ENTER] to continue"; then the main
+// menu when one of the first five records holds data, else the first menu.
+ScreenId showDiskError(App& app);
+
+// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu" (or the
+// prompt given, for a caller that does not go back to the menu): a save or the
+// printer failed.
+void showDiskOrPrinterError(App& app, std::string_view prompt = "[ENTER] for menu");
 
 }  // namespace quendal

@@ -1,10 +1,10 @@
 #include "store/file_selection.h"
 
+#include "store/directory_listing.h"
 #include "store/file_dialogs.h"
 #include "ui/edit_line.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"
-#include "ui/number_format.h"
 
 namespace quendal {
 
@@ -36,27 +36,6 @@ ScreenId directoryError(App& app) {
     return ScreenId::logoAndFirstMenu;
 }
 
-// The files of the department on the drive, 18 columns an entry, four to a
-// line; a long list scrolls the screen.
-bool listDirectory(App& app) {
-    Screen& scr = app.scr();
-    const DirListing listing = app.drives.list(app.store.currentDrive, app.store.currentExtension);
-    if (listing.error != FileError::none || listing.entries.empty()) return false;
-    scr.newline();
-    for (const DirEntry& entry : listing.entries) {
-        std::string cell = entry.name;
-        cell.resize(8, ' ');
-        std::string ext = entry.extension;
-        ext.resize(3, ' ');
-        cell += "." + ext + (entry.isDirectory ? "<DIR> " : "      ");
-        scr.print(cell);
-    }
-    scr.newline();
-    scr.print(plainNumber(double(listing.freeBytes)) + "Bytes free");
-    scr.newline();
-    return true;
-}
-
 }  // namespace
 
 bool confirmDiscard(App& app) {
@@ -86,7 +65,8 @@ bool selectDepartment(App& app) {
     drawSingleBox(scr, 3, 50, 24, 73);
 
     std::vector<std::string> names;
-    for (const Department& d : app.config.departments) names.push_back(d.name);
+    // Cut to the box, whose right side stands in column 73.
+    for (const Department& d : app.config.departments) names.push_back(fitText(d.name, 21));
     HighlightMenu menu(52, 4, names);
     menu.draw(app.con, roles);
     for (;;) {
@@ -159,7 +139,8 @@ ScreenId runLoadOldFile(App& app) {
     scr.printAt(2, 1, doubleRule);
     scr.newline();
     scr.setColor(roles.accent);
-    if (!listDirectory(app)) return directoryError(app);
+    if (!listDirectory(scr, app.drives, app.store.currentDrive, app.store.currentExtension))
+        return directoryError(app);
     scr.setColor(roles.frame);
     scr.print(doubleRule);
     scr.newline();
@@ -198,7 +179,13 @@ ScreenId runFlagSearch(App& app) {
     if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
-    return showLoading(app);
+    // Nothing of an earlier search carries into this one, not even to the
+    // no-more-files screen of a first file that is missing.
+    app.search = SearchState{};
+    app.flagReport = FlagReportState{};
+    const ScreenId next = showLoading(app);
+    // Loaded: the maintenance searches take over instead of the main menu.
+    return next == ScreenId::mainMenu ? ScreenId::restrictedSearchMenu : next;
 }
 
 }  // namespace quendal

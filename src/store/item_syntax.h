@@ -24,12 +24,35 @@ private:
     bool lineStarted_ = false;
 };
 
+// How one item read ended.
+enum class ItemStatus {
+    ok,
+    pastEnd,       // the input ended before the item began
+    unclosedText,  // the input ended inside a quoted text
+    notANumber,    // a number item holding anything but a number (empty is 0)
+};
+
+// True when the whole of an unquoted item is a decimal number: sign, digits,
+// point, fraction, exponent (E or D), with at least one digit.
+bool isNumberItem(std::string_view item);
+
 class ItemReader {
 public:
     explicit ItemReader(std::string_view bytes) : in_(bytes) {}
-    // nullopt: the end of the input came before the item began.
+
+    // Lenient reads: nullopt when the end of the input came before the item
+    // began; an unclosed text runs to the end, a number item that is not one
+    // gives its leading number or 0.
     std::optional<std::string> text();
     std::optional<double> number();
+
+    // The same reads, telling what went wrong. `into` gets the lenient value
+    // unless the status is pastEnd.
+    ItemStatus readText(std::string& into);
+    ItemStatus readNumber(double& into);
+
+    // The byte at which the next read starts.
+    std::size_t offset() const { return pos_; }
 
 private:
     void skipBlanks();

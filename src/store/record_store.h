@@ -32,6 +32,14 @@ struct RecordStore {
     std::string workingPath;
     bool flagFileMode = false;
 
+    // The store as last read from or written to a file and that file's DOS
+    // path: a store that differs holds unsaved work. After a whole load these
+    // are the file's own bytes (savedBytesAsRead), turned into this program's
+    // form only when someone asks, so a walk across many files reads each once.
+    std::string savedBytes;
+    std::string savedPath;
+    bool savedBytesAsRead = false;
+
     Record& record(int i) { return slots[i]; }
     const Record& record(int i) const { return slots[i]; }
     bool full() const { return recordCount >= maxRecords; }

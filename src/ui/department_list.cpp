@@ -11,9 +11,7 @@ namespace {
 // A name longer than the editor's 20 characters may run over the next column
 // but never past the row's end, which would move the rows below.
 void writeClipped(Screen& s, int row, int col, const std::string& text) {
-    s.locate(row, col);
-    const std::size_t room = std::size_t(screenCols - col);
-    s.print(text.substr(0, room));
+    s.printAt(row, col, fitText(text, screenCols - col));
 }
 
 }  // namespace

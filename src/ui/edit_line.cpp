@@ -129,4 +129,18 @@ std::optional<std::string> editLine(Console& con, int& stopColumn) {
     }
 }
 
+std::optional<std::string> editNumberLine(Console& con, int& stopColumn) {
+    Screen& s = con.screen();
+    const int row = s.row(), col = s.col();
+    for (;;) {
+        auto typed = editLine(con, stopColumn);
+        if (!typed || *typed != f1Code) return typed;
+        con.beep();
+        // What was typed lay between the start and the stop column.
+        s.locate(row, col);
+        for (int c = col; c < stopColumn && c <= screenCols; ++c) s.putChar(' ');
+        s.locate(row, col);
+    }
+}
+
 }  // namespace quendal

@@ -18,6 +18,10 @@ inline const std::string f1Code("\0;", 2);
 // destination and the old value stays.
 std::optional<std::string> editLine(Console& con, int& stopColumn);
 
+// editLine for an entry where F1 means nothing, such as a number: F1 beeps
+// and the entry starts again where it began, the text typed so far wiped.
+std::optional<std::string> editNumberLine(Console& con, int& stopColumn);
+
 // a-z and the seven accented CP437 letters to capitals.
 std::string upperCase(std::string_view text);
 unsigned char upperCaseChar(unsigned char c);

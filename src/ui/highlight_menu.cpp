@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/kit.h"
+
 namespace quendal {
 
 namespace {
@@ -20,7 +22,9 @@ HighlightMenu::HighlightMenu(int column, int firstRow, std::vector<std::string> 
 void HighlightMenu::writeRow(Console& con, ColorPair pair, int row) {
     Screen& s = con.screen();
     s.setColor(pair);
-    s.printAt(row, column_, items_[row - firstRow_]);
+    // An item from a file (a department name) never reaches column 80,
+    // which would move it onto the next row.
+    s.printAt(row, column_, fitText(items_[row - firstRow_], screenCols - column_));
 }
 
 void HighlightMenu::draw(Console& con, const ColorRoles& roles) {

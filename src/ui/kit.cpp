@@ -1,5 +1,7 @@
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace quendal {
 
 const std::string doubleRule(79, glyph::dHoriz);
@@ -124,6 +126,10 @@ void clearScreenIn(Console& con, ColorPair pair) {
     s.clear();
     s.setColor(pair);
     s.clear();
+}
+
+std::string fitText(std::string_view text, int room) {
+    return std::string(text.substr(0, std::size_t(std::max(room, 0))));
 }
 
 void clearRow(Console& con, int row) {

@@ -57,6 +57,10 @@ void drawSingleBox(Screen& s, int top, int left, int bottom, int right);
 // Clears in the colours in force, then again in the pair, which stays in force.
 void clearScreenIn(Console& con, ColorPair pair);
 
+// A text from a file cut to the room its place on screen has, so that a long
+// one cannot run into a frame or onto the next row; the text itself is kept.
+std::string fitText(std::string_view text, int room);
+
 // Writes 79 blanks from column 1 of the row in the colours in force.
 void clearRow(Console& con, int row);
 

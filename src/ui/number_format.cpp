@@ -165,6 +165,10 @@ std::string formatPattern(double value, std::string_view pattern) {
     return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
+std::string recordValueText(double value) {
+    return " " + formatPattern(value, "#######.##");
+}
+
 double leadingNumber(std::string_view text) {
     std::size_t i = 0;
     const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };

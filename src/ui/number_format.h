@@ -17,6 +17,10 @@ std::string plainNumber(double value);
 // does not fit gives "%" and the plain format without its leading blank.
 std::string formatPattern(double value, std::string_view pattern);
 
+// A record's numeric field as the record screen and the printouts show it:
+// a blank and "#######.##".
+std::string recordValueText(double value);
+
 // The leading decimal number of a text, 0 if there is none.
 double leadingNumber(std::string_view text);
 

@@ -4,13 +4,7 @@
 source "$(dirname "$0")/lib/session.bash" "$@"
 
 start_program
-wait_text 4 52 " Load An Old File     "
-type_text L
-wait_text 4 52 "  MAINT SHOP        "
-send Enter
-wait_text 12 10 "Press A, B, C, D for drive"
-type_text c
-wait_text 1 31 "QDL Files on drive C:"
+open_maint_listing_on_c
 expect_text 4 1 "8801    .MMM      8802    .MMM      8803    .MMM      8804    .MMM"
 screen_contains "Bytes free" || fail "no free space line"
 type_text 8806.mmm

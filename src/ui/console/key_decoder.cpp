@@ -1,5 +1,7 @@
 #include "ui/console/key_decoder.h"
 
+#include <algorithm>
+
 #include "ui/console/cp437.h"
 
 namespace quendal {
@@ -7,6 +9,11 @@ namespace quendal {
 namespace {
 
 constexpr char esc = '\x1b';
+
+// Parameter and intermediate bytes: what stands between ESC [ and the final byte.
+bool midSequence(std::uint8_t b) {
+    return b >= 0x20 && b <= 0x3f;
+}
 
 // The first number of a parameter string such as "1;5"; 0 when there is none.
 int firstParam(std::string_view params) {
@@ -70,7 +77,7 @@ std::optional<Key> ss3Key(char final) {
 }  // namespace
 
 void KeyDecoder::define(std::string_view sequence, Key key) {
-    if (sequence.size() < 2 || sequence[0] != esc) return;
+    if (sequence.size() < 2 || sequence.size() > maxSequence || sequence[0] != esc) return;
     for (auto& [seq, k] : defined_)
         if (seq == sequence) {
             k = key;
@@ -86,6 +93,7 @@ void KeyDecoder::feed(std::string_view bytes) {
 
 void KeyDecoder::flush() {
     decode(true);
+    skipping_ = false;
 }
 
 std::optional<Key> KeyDecoder::next() {
@@ -95,44 +103,72 @@ std::optional<Key> KeyDecoder::next() {
     return k;
 }
 
+// Each byte is decoded once; only a sequence still waiting for its end (at
+// most maxSequence bytes) is looked at again by the next feed.
 void KeyDecoder::decode(bool final) {
-    while (!held_.empty()) {
-        const auto b = std::uint8_t(held_[0]);
+    const std::string_view all = held_;
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        const auto b = std::uint8_t(all[pos]);
+        if (skipping_) {
+            ++work_;
+            if (midSequence(b)) {
+                ++pos;
+                continue;
+            }
+            skipping_ = false;
+            if (b >= 0x40 && b <= 0x7e) {  // the final byte ends what was skipped
+                ++pos;
+                continue;
+            }
+            // Anything else is no part of it: it is the next key.
+        }
+        std::size_t used = 1;
+        Step step = Step::done;
         if (b == std::uint8_t(esc)) {
-            if (decodeEscape(final) == Step::wait) return;
+            step = decodeEscape(all.substr(pos), final, used);
         } else if (b >= 0x80) {
-            if (decodeUtf8(final) == Step::wait) return;
+            step = decodeUtf8(all.substr(pos), final, used);
         } else {
-            held_.erase(0, 1);
+            ++work_;
             if (b == 127)
                 keys_.push_back(Key::ch(keys::backspace));  // the DEL that most terminals send
             else if (b != 0)
                 keys_.push_back(Key::ch(b));
         }
+        if (step == Step::wait) break;
+        if (step == Step::skip) {
+            skipping_ = true;
+            skipFrom_ = consumed_ + pos;
+        }
+        pos += used;
     }
+    held_.erase(0, pos);
+    consumed_ += pos;
 }
 
-KeyDecoder::Step KeyDecoder::decodeEscape(bool final) {
-    const std::string_view s = held_;
+KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::size_t& used) {
     std::size_t best = 0;
     Key bestKey;
     bool longer = false;  // the bytes held begin a longer defined sequence
     for (const auto& [seq, key] : defined_) {
-        if (s.substr(0, seq.size()) == seq) {
-            if (seq.size() > best) best = seq.size(), bestKey = key;
-        } else if (seq.size() > s.size() && seq.compare(0, s.size(), s) == 0) {
+        const std::size_t n = std::min(seq.size(), s.size());
+        work_ += n;
+        if (s.compare(0, n, seq, 0, n) != 0) continue;
+        if (seq.size() > s.size())
             longer = true;
-        }
+        else if (seq.size() > best)
+            best = seq.size(), bestKey = key;
     }
     if (longer && !final) return Step::wait;
     if (best > 0) {
         keys_.push_back(bestKey);
-        held_.erase(0, best);
+        used = best;
         return Step::done;
     }
     auto loneEsc = [&] {
         keys_.push_back(Key::ch(keys::esc));
-        held_.erase(0, 1);
+        used = 1;
         return Step::done;
     };
     if (s.size() < 2) return final ? loneEsc() : Step::wait;
@@ -141,25 +177,33 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool final) {
     if (intro == '[' && s.size() >= 3 && s[2] == '[') {  // Linux console F1-F5
         if (s.size() < 4) return final ? loneEsc() : Step::wait;
         const char f = s[3];
-        held_.erase(0, 4);
+        used = 4;
         if (f >= 'A' && f <= 'E') keys_.push_back(Key::ext(std::uint8_t(scan::f1 + f - 'A')));
         return Step::done;
     }
-    std::size_t i = 2;  // parameter and intermediate bytes, then the final byte
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3f) ++i;
+    // Parameter and intermediate bytes, then the final byte, within the limit.
+    const std::size_t limit = std::min(s.size(), maxSequence);
+    std::size_t i = 2;
+    while (i < limit && midSequence(std::uint8_t(s[i]))) ++i;
+    work_ += i;
+    if (i == maxSequence) {  // no final byte in sight: not a key, whatever follows
+        used = i;
+        return Step::skip;
+    }
     if (i == s.size()) return final ? loneEsc() : Step::wait;
     const char fin = s[i];
     if (fin < 0x40 || fin > 0x7e) return loneEsc();
     const auto key = intro == '[' ? csiKey(s.substr(2, i - 2), fin) : ss3Key(fin);
-    held_.erase(0, i + 1);
+    used = i + 1;
     if (key) keys_.push_back(*key);
     return Step::done;
 }
 
-KeyDecoder::Step KeyDecoder::decodeUtf8(bool final) {
-    const auto b = std::uint8_t(held_[0]);
+KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool final, std::size_t& used) {
+    const auto b = std::uint8_t(s[0]);
+    ++work_;
+    used = 1;
     if (!utf8_) {
-        held_.erase(0, 1);
         emitChar(b);
         return Step::done;
     }
@@ -171,24 +215,22 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(bool final) {
         len = 3, cp = b & 0x0f;
     else if (b >= 0xf0 && b < 0xf5)
         len = 4, cp = b & 0x07;
-    if (len == 0) {  // a stray continuation byte or an invalid lead byte
-        held_.erase(0, 1);
-        return Step::done;
-    }
+    if (len == 0) return Step::done;  // a stray continuation byte or an invalid lead byte
     for (std::size_t i = 1; i < len; ++i) {
-        if (i >= held_.size()) {
+        if (i >= s.size()) {
             if (!final) return Step::wait;
-            held_.clear();
+            used = s.size();
             return Step::done;
         }
-        const auto c = std::uint8_t(held_[i]);
+        ++work_;
+        const auto c = std::uint8_t(s[i]);
         if ((c & 0xc0) != 0x80) {
-            held_.erase(0, i);
+            used = i;
             return Step::done;
         }
         cp = (cp << 6) | (c & 0x3f);
     }
-    held_.erase(0, len);
+    used = len;
     const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     if (!overlong && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff) emitChar(cp);
     return Step::done;

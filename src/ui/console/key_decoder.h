@@ -10,7 +10,9 @@
 // ESC [ 2~/3~/5~/6~, F1-F4 as ESC O P..S and ESC [ 1;n P..S, F1-F10 as
 // ESC [ 11~..21~, and the Linux console's F1-F5 as ESC [ [ A..E. Modifiers
 // (ESC [ 1;5 A) are ignored: Ctrl+Up is Up. Sequences that name no DOS key
-// (F11, Shift+Tab, a focus report) are dropped whole.
+// (F11, Shift+Tab, a focus report) are dropped whole, and so is one that
+// runs past 32 bytes without its final byte (a paste that begins with
+// ESC [, say): its bytes are skipped as they come, so the work stays linear.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -34,24 +36,40 @@ class KeyDecoder {
     void define(std::string_view sequence, Key key);
 
     void feed(std::string_view bytes);
-    // True while bytes are held that more bytes could complete.
-    bool pending() const { return !held_.empty(); }
-    // Takes the held bytes as they are.
+    // True while bytes are held that more bytes could complete, or while the
+    // rest of an overlong sequence is being skipped.
+    bool pending() const { return !held_.empty() || skipping_; }
+    // Where what is pending began, counted in bytes from the first byte fed.
+    // The Esc delay runs from the read that brought that byte: while this
+    // stays the same, more bytes of the same sequence do not push it back.
+    std::uint64_t heldFrom() const { return skipping_ ? skipFrom_ : consumed_; }
+    // Takes the held bytes as they are, and ends a skip.
     void flush();
     // The next decoded key, oldest first.
     std::optional<Key> next();
+    // The bytes looked at so far, for tests that the work stays linear.
+    std::uint64_t work() const { return work_; }
+
+    // An escape sequence holds at most this many bytes, its final byte included.
+    static constexpr std::size_t maxSequence = 32;
 
   private:
-    enum class Step { done, wait };
+    enum class Step { done, wait, skip };
     void decode(bool final);
-    Step decodeEscape(bool final);
-    Step decodeUtf8(bool final);
+    // Each takes the bytes from the one to decode on and sets used to the
+    // bytes it took.
+    Step decodeEscape(std::string_view s, bool final, std::size_t& used);
+    Step decodeUtf8(std::string_view s, bool final, std::size_t& used);
     void emitChar(char32_t ch);
 
     bool utf8_;
-    std::string held_;
+    std::string held_;            // bytes fed and not yet decoded
+    std::uint64_t consumed_ = 0;  // bytes decoded before held_
+    bool skipping_ = false;       // inside a sequence too long to keep
+    std::uint64_t skipFrom_ = 0;  // where that sequence began
     std::deque<Key> keys_;
     std::vector<std::pair<std::string, Key>> defined_;
+    std::uint64_t work_ = 0;
 };
 
 // Every key in a byte string, as if the Esc delay passed after it.

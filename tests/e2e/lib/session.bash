@@ -7,7 +7,9 @@
 #   expect_text ROW COL TEXT
 #   expect_color ROW COL FG BG        # PC colour numbers, read with -e
 #   send Down / send q                # tmux send-keys names or text
+#   open_maint_listing_on_c           # first menu to the file listing of C:
 #   wait_exit                         # prints the exit status
+#   load_maint_file 8806.mmm          # from the first menu to the main menu
 #
 # Rows and columns count from 1, as on the program's screens.
 set -euo pipefail
@@ -84,6 +86,18 @@ program_pid() {
 send() { tmux -L "$SOCK" send-keys "$@"; }
 # Literal text, so that "q" or "8" is not taken as a key name.
 type_text() { tmux -L "$SOCK" send-keys -l "$1"; }
+
+# From the first menu to the file listing of drive C: for MAINT SHOP, the
+# first department, where a file name is asked for.
+open_maint_listing_on_c() {
+    wait_text 4 52 " Load An Old File     "
+    type_text L
+    wait_text 4 52 "  MAINT SHOP        "
+    send Enter
+    wait_text 12 10 "Press A, B, C, D for drive"
+    type_text c
+    wait_text 1 31 "QDL Files on drive C:"
+}
 
 screen_line() { tmux -L "$SOCK" capture-pane -p -N -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 
@@ -175,6 +189,21 @@ expect_color() {  # ROW COL FG BG (after read_colors)
 expect_colors() {  # ROW COL LEN FG BG
     local c
     for ((c = $2; c < $2 + $3; c++)); do expect_color "$1" "$c" "$4" "$5"; done
+}
+
+# From the first menu: a file of the MAINT SHOP department loaded from drive
+# C:, up to the main menu showing it.
+load_maint_file() {  # NAME, as typed
+    wait_text 4 52 " Load An Old File     "
+    type_text L
+    wait_text 4 52 "  MAINT SHOP        "
+    send Enter
+    wait_text 12 10 "Press A, B, C, D for drive"
+    type_text c
+    wait_text 1 31 "QDL Files on drive C:"
+    type_text "$1"
+    send Enter
+    wait_text 8 43 "CURRENT FILE: ${1^^}"
 }
 
 # Waits for the program to end; prints its exit status.

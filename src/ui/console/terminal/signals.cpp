@@ -72,6 +72,35 @@ void onFatal(int sig) {
     raise(sig);
 }
 
+// Requests to end, whatever their name: SIGXCPU warns of the CPU limit
+// before the kernel's SIGKILL, which leaves time to end cleanly.
+constexpr int endingSignals[] = {
+    SIGTERM,   SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Faults, and the signals that ask for a core dump: they still dump one.
+constexpr int faultSignals[] = {
+    SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGSYS, SIGTRAP,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
 void handle(int sig, void (*handler)(int), int flags) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -92,14 +121,19 @@ void installHandlers() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) handle(sig, onStop, 0);
+    // Every signal that would end the process by default ends the run the
+    // way a hang-up does: the loop stops, the terminal is given back and the
+    // program ends through its usual path.
+    for (int sig : endingSignals) handle(sig, onStop, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig, onStop, 0);
     handle(SIGWINCH, onResize, 0);
     handle(SIGCONT, onResume, 0);
-    // Past a file-size limit a write then fails, and the save reports it,
-    // instead of the program being killed with the file in memory.
+    // Past a file-size limit, or into a pipe nobody reads (a printer file
+    // that is a FIFO, say), a write then fails and is reported, instead of
+    // the program being killed with the file in memory.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
-        handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : faultSignals) handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
 }
 
 bool stopRequested() {

@@ -9,7 +9,8 @@ namespace quendal::term {
 // Installs the handlers once (installSignalHandlers() calls this).
 void installHandlers();
 
-// A SIGTERM, SIGHUP or SIGINT has arrived: input has ended.
+// A signal that ends the run has arrived (SIGTERM, SIGHUP, SIGINT, SIGUSR1 …
+// every one that would end the process by default): input has ended.
 bool stopRequested();
 // A SIGWINCH has arrived since the last call.
 bool takeResize();

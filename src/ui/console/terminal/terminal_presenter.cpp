@@ -303,8 +303,13 @@ void TerminalPresenter::Impl::readInput() {
     char buf[256];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
+        // The Esc delay runs from the read that began what is held; more
+        // bytes of the same sequence (a long paste, say) do not push it back.
+        constexpr auto nothingHeld = ~std::uint64_t(0);
+        const std::uint64_t before = decoder.pending() ? decoder.heldFrom() : nothingHeld;
         decoder.feed(std::string_view(buf, std::size_t(n)));
-        escDeadline = Clock::now() + std::chrono::milliseconds(escDelayMs);
+        if (decoder.pending() && decoder.heldFrom() != before)
+            escDeadline = Clock::now() + std::chrono::milliseconds(escDelayMs);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded = true;  // hang-up or end of input: every later read fails at once
     }

@@ -1,0 +1,20 @@
+#pragma once
+// The department screen of the setup menu: a slot's name and extension.
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace quendal {
+
+inline constexpr const char* emptyDepartmentName = "  ----------------- ";
+inline constexpr const char* emptyDepartmentExtension = "*";
+inline constexpr std::size_t departmentNameLength = 17;
+
+// A typed name as stored: two blanks, the name, blanks up to 20 characters.
+std::string departmentName(std::string_view typed);
+
+// Changes slots in memory until Esc at the letter prompt; nothing is written.
+void runDepartments(App& app);
+
+}  // namespace quendal
