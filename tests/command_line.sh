@@ -2,19 +2,15 @@
 # The program's arguments, run as a user would: --version and --help answer
 # and exit 0, anything else is a usage error (2). Neither needs a terminal or
 # the settings file: this runs with no terminal, in an empty directory.
-set -uo pipefail
+source "$(dirname "$0")/lib/scratch.bash"
 BIN=$(realpath "$1")
-dir=$(mktemp -d "${TMPDIR:-/tmp}/quendal-args.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+cd "$tmp"
 
 check() {  # EXPECTED-STATUS STDOUT-PATTERN STDERR-PATTERN ARGS...
     local want=$1 outPattern=$2 errPattern=$3 status
     shift 3
-    env -u TERM "$BIN" "$@" </dev/null >out 2>err
-    status=$?
+    status=0
+    env -u TERM "$BIN" "$@" </dev/null >out 2>err || status=$?
     [ "$status" = "$want" ] || fail "quendal $*: status $status, expected $want"
     if [ -n "$outPattern" ]; then grep -qE -- "$outPattern" out || fail "quendal $*: stdout: $(cat out)"
     else [ ! -s out ] || fail "quendal $*: unexpected stdout: $(cat out)"; fi

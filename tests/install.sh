@@ -2,11 +2,9 @@
 # cmake --install into a fresh prefix gives a working program, its manual
 # page, the README and the samples; the installed program starts from a copy
 # of the installed samples.
-set -euo pipefail
+source "$(dirname "$0")/lib/scratch.bash"
 BUILD=$1
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/quendal-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+prefix=$tmp
 
 cmake --install "$BUILD" --prefix "$prefix" >/dev/null
 for f in bin/quendal share/man/man1/quendal.1 share/quendal/README.md \

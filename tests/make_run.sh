@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # `make run` copies the samples into its run directory only when that does not
 # exist yet, so work saved there survives the next `make run`.
-set -euo pipefail
+source "$(dirname "$0")/lib/scratch.bash"
 SOURCE=$1
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quendal-make-run.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 make -s -C "$SOURCE" run-dir RUNDIR="$tmp/run"
 cmp -s "$SOURCE/samples/8806.MMM" "$tmp/run/8806.MMM" || fail "the samples were not copied"

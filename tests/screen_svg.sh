@@ -2,12 +2,9 @@
 # The SVG tool draws the main menu that the real screens leave: its texts,
 # its frame as paths, its colours from the PC palette; characters that XML
 # reserves are escaped.
-set -euo pipefail
+source "$(dirname "$0")/lib/scratch.bash"
 TOOL=$1
 SAMPLES=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quendal-svg.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp -R "$SAMPLES/." "$tmp/"
 "$TOOL" "$tmp" 'p' "$tmp/menu.svg"
