@@ -3,7 +3,9 @@
 // never fails because something is slow.
 //
 //   quendal_ptydrive [--dir DIR] [--env NAME=VALUE]... [--size ROWSxCOLS]
-//                    [--idle SECONDS] SCRIPT -- PROGRAM [ARGS...]
+//                    [--idle SECONDS] [--figures FILE] [--tag NAME]
+//                    SCRIPT -- PROGRAM [ARGS...]
+//   quendal_ptydrive --report FILE...
 //
 // Script lines (words split at blanks, "quoted words" allowed, # comments):
 //   first-frame LABEL [GOAL]        time from the start to the end of the first
@@ -13,17 +15,31 @@
 //   sleep MS                        reading output meanwhile
 //   send KEYS                       keys in the tests' notation: text, <Down>,
 //                                   <Enter>, <Esc>, <F1>..<F10>, <lt> …
-//   key LABEL KEYS REPEAT [GOAL]    sends KEYS REPEAT times; for each, the bytes
-//                                   written in answer and the time from the
-//                                   send to the last of them (quiet for 30 ms)
-//   idle-cpu LABEL SECONDS [GOAL]   CPU time used while nothing is sent
-//   rss LABEL [GOAL]                peak and current resident memory
+//   key LABEL KEYS REPEAT [GOAL] [GOAL]  sends KEYS REPEAT times; for each, the
+//                                   bytes written in answer and the time from
+//                                   the send to the last of them (quiet for
+//                                   30 ms). Keys are sent clear of the turn of
+//                                   a second, and an answer that spans one is
+//                                   left out, so a clock's redraw never counts.
+//   idle-cpu LABEL SECONDS [GOAL]   CPU time used while nothing is sent, from
+//                                   the scheduler's nanoseconds, per minute
+//   rss LABEL [GOAL]  (or mem)      proportional and unique memory (PSS, USS)
+//                                   and the peak resident set
 //   bursts LABEL SECONDS [GOAL]     separate bursts of output (100 ms of quiet
 //                                   apart) and their bytes while nothing is sent
 //   timed-text LABEL KEYS TEXT [GOAL]  sends KEYS; the time until TEXT has
 //                                   appeared and the output has then gone quiet
 //   expect-exit [SECONDS]           until the program ends; its status
-// GOAL is free text printed beside the figure, e.g. "<=80B".
+// GOAL is printed beside the figure, e.g. "<=80B"; a goal "<=" NUMBER UNIT in
+// the figure's kind of unit is also checked in the report.
+//
+// --figures appends every figure to FILE as a line of tab-separated fields
+// (tag, label, value, unit, goal); --report reads such files, from rounds of
+// one script or from several programs (tags), and prints a Markdown table:
+// the median of each figure with its min and max and, where several programs
+// ran, the ratio to the best of them. A goal "<=TAG" or "<=best" there
+// compares the first program with another one or with the best of the rest
+// (variants of the first, tagged FIRST-NAME, left out).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -40,6 +56,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <cmath>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -115,7 +133,16 @@ struct Child {
         }
     }
 
-    void send(const std::string& bytes) {
+    // Sends keys as xterm would: cursor keys as ESC O A … once the program
+    // has switched the terminal to application cursor keys (DECCKM), as
+    // ncurses programs do with keypad().
+    void send(std::string bytes) {
+        const auto on = output.rfind("\x1b[?1h"), off = output.rfind("\x1b[?1l");
+        if (on != std::string::npos && (off == std::string::npos || off < on)) {
+            for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
+                if (bytes.compare(i, 2, "\x1b[") == 0 && std::strchr("ABCDHF", bytes[i + 2]))
+                    bytes[i + 1] = 'O';
+        }
         if (fd >= 0 && write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
     }
 };
@@ -185,27 +212,35 @@ std::string procField(pid_t pid, const char* file, const char* key) {
     return {};
 }
 
-// CPU seconds of the process: from /proc/PID/stat (clock ticks) and from
-// /proc/PID/schedstat (nanoseconds, finer).
-struct Cpu {
-    double ticksSeconds = -1, schedSeconds = -1;
-};
-Cpu cpuOf(pid_t pid) {
-    Cpu c;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), {});
-    if (auto close = s.rfind(')'); close != std::string::npos) {
-        std::istringstream rest(s.substr(close + 2));
-        std::vector<std::string> f;
-        for (std::string w; rest >> w;) f.push_back(w);
-        // f[0] is field 3 (state); utime and stime are fields 14 and 15.
-        if (f.size() > 12)
-            c.ticksSeconds = (std::stod(f[11]) + std::stod(f[12])) / double(sysconf(_SC_CLK_TCK));
-    }
+// CPU seconds of the program from /proc/PID/schedstat: the scheduler's
+// nanoseconds on a CPU, which see the short wake-ups that 10 ms ticks miss.
+// It counts the main thread; the programs measured have no other.
+double schedSeconds(pid_t pid) {
     std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-    double ns = 0;
-    if (sched >> ns) c.schedSeconds = ns / 1e9;
-    return c;
+    double ns = -1;
+    if (!(sched >> ns)) return -1;
+    return ns / 1e9;
+}
+
+// Memory in kB: the proportional set (shared pages divided among the
+// processes that map them), the unique set (private pages) and the peak
+// resident set.
+struct Memory {
+    double pss = -1, uss = -1, peakRss = -1, rss = -1;
+};
+Memory memoryOf(pid_t pid) {
+    Memory m;
+    const std::string rollup = "smaps_rollup";
+    auto kb = [&](const char* key) {
+        const std::string v = procField(pid, rollup.c_str(), key);
+        return v.empty() ? -1.0 : std::atof(v.c_str());
+    };
+    m.pss = kb("Pss:");
+    const double clean = kb("Private_Clean:"), dirty = kb("Private_Dirty:");
+    if (clean >= 0 && dirty >= 0) m.uss = clean + dirty;
+    m.peakRss = std::atof(procField(pid, "status", "VmHWM:").c_str());
+    m.rss = std::atof(procField(pid, "status", "VmRSS:").c_str());
+    return m;
 }
 
 // The bytes of an answer, readable, on stderr (PTYDRIVE_SHOW=1).
@@ -228,32 +263,205 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void figure(const std::string& label, const std::string& value, const std::string& goal) {
-    std::printf("%-28s %-34s %s\n", label.c_str(), value.c_str(),
-                goal.empty() ? "" : ("goal " + goal).c_str());
-    std::fflush(stdout);
-}
-
 std::string fmt(const char* f, double a) {
     char buf[128];
     std::snprintf(buf, sizeof buf, f, a);
     return buf;
 }
 
+// Enough digits to read, few enough to compare at a glance.
+std::string number(double v) {
+    const double a = std::abs(v);
+    return fmt(a >= 100 ? "%.0f" : a >= 10 ? "%.1f" : a >= 1 ? "%.2f" : "%.3f", v);
+}
+
+// Every figure goes to standard output as it is measured, and to the figures
+// file for the report.
+struct Figures {
+    std::FILE* file = nullptr;
+    std::string tag = "program";
+
+    void add(const std::string& label, double value, const std::string& unit,
+             const std::string& goal = "", const std::string& note = "") {
+        std::printf("%-40s %12s %-6s %-22s %s\n", label.c_str(), number(value).c_str(),
+                    unit.c_str(), note.c_str(), goal.empty() ? "" : ("goal " + goal).c_str());
+        std::fflush(stdout);
+        if (file) {
+            std::fprintf(file, "%s\t%s\t%.9g\t%s\t%s\n", tag.c_str(), label.c_str(), value,
+                         unit.c_str(), goal.c_str());
+            std::fflush(file);
+        }
+    }
+    void note(const std::string& label, const std::string& text) {
+        std::printf("%-40s %s\n", label.c_str(), text.c_str());
+        std::fflush(stdout);
+    }
+};
+
+// The wall clock's fraction of a second, where a program's clock turns over.
+double secondFraction() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return double(t.tv_nsec) / 1e9;
+}
+
+// ---- The report ------------------------------------------------------------
+
+struct Row {
+    std::string label, unit, goal;
+    std::map<std::string, std::vector<double>> values;  // by tag
+};
+
+// A unit's kind and its size in the kind's base unit.
+bool unitScale(const std::string& unit, std::string& kind, double& scale) {
+    static const std::map<std::string, std::pair<std::string, double>> units = {
+        {"B", {"bytes", 1}},          {"kB", {"bytes", 1024}},    {"KB", {"bytes", 1024}},
+        {"MB", {"bytes", 1048576}},   {"us", {"time", 1e-3}},     {"ms", {"time", 1}},
+        {"s", {"time", 1000}},        {"ms/min", {"rate", 1}},    {"s/min", {"rate", 1000}},
+        {"/min", {"per minute", 1}},
+    };
+    const auto it = units.find(unit);
+    if (it == units.end()) return false;
+    kind = it->second.first;
+    scale = it->second.second;
+    return true;
+}
+
+// "<=80B", "<=2.5MB", "<=dialog", "<=best": the bound in the figure's unit,
+// given the medians of every tag and the first tag's name.
+bool goalBound(const std::string& goal, const Row& row, const std::vector<std::string>& tags,
+               double& bound) {
+    if (goal.rfind("<=", 0) != 0 || tags.empty()) return false;
+    const std::string what = goal.substr(2);
+    if (what == "best") {  // of the others: not the first tag, nor its variants (TAG-...)
+        bool any = false;
+        for (std::size_t i = 1; i < tags.size(); ++i) {
+            if (tags[i].rfind(tags[0] + "-", 0) == 0) continue;
+            const auto it = row.values.find(tags[i]);
+            if (it == row.values.end() || it->second.empty()) continue;
+            const double m = median(it->second);
+            bound = any ? std::min(bound, m) : m;
+            any = true;
+        }
+        return any;
+    }
+    if (const auto it = row.values.find(what); it != row.values.end() && !it->second.empty()) {
+        bound = median(it->second);
+        return true;
+    }
+    char* end = nullptr;
+    const double n = std::strtod(what.c_str(), &end);
+    if (end == what.c_str()) return false;
+    std::string goalKind, rowKind;
+    double goalScale = 0, rowScale = 0;
+    if (!unitScale(end, goalKind, goalScale) || !unitScale(row.unit, rowKind, rowScale) ||
+        goalKind != rowKind)
+        return false;
+    bound = n * goalScale / rowScale;
+    return true;
+}
+
+int report(const std::vector<std::string>& files) {
+    std::vector<Row> rows;
+    std::vector<std::string> tags;
+    for (const auto& name : files) {
+        std::ifstream in(name);
+        if (!in) {
+            std::fprintf(stderr, "ptydrive: cannot read %s\n", name.c_str());
+            return 2;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+            if (f.size() < 4) continue;
+            f.resize(5);
+            if (std::find(tags.begin(), tags.end(), f[0]) == tags.end()) tags.push_back(f[0]);
+            auto it = std::find_if(rows.begin(), rows.end(),
+                                   [&](const Row& r) { return r.label == f[1]; });
+            if (it == rows.end()) {
+                rows.push_back(Row{f[1], f[3], f[4], {}});
+                it = rows.end() - 1;
+            }
+            if (it->goal.empty()) it->goal = f[4];
+            it->values[f[0]].push_back(std::atof(f[2].c_str()));
+        }
+    }
+    const bool compare = tags.size() > 1;
+    std::printf("\n| figure |");
+    for (const auto& t : tags) std::printf(" %s |", t.c_str());
+    std::printf(" goal |\n|---|");
+    for (std::size_t i = 0; i < tags.size(); ++i) std::printf("---|");
+    std::printf("---|\n");
+    for (const Row& row : rows) {
+        double best = 0;
+        bool anyBest = false;
+        for (const auto& [tag, v] : row.values) {
+            const double m = median(v);
+            if (!anyBest || m < best) best = m;
+            anyBest = true;
+        }
+        std::printf("| %s (%s) |", row.label.c_str(), row.unit.c_str());
+        for (const auto& t : tags) {
+            const auto it = row.values.find(t);
+            if (it == row.values.end() || it->second.empty()) {
+                std::printf(" – |");
+                continue;
+            }
+            const auto& v = it->second;
+            const double m = median(v);
+            std::string cell = number(m);
+            if (v.size() > 1)
+                cell += " (" + number(*std::min_element(v.begin(), v.end())) + "–" +
+                        number(*std::max_element(v.begin(), v.end())) + ")";
+            if (compare && row.values.size() > 1)
+                cell += best > 0 ? " ×" + fmt("%.2f", m / best) : m > 0 ? " ×∞" : " ×1.00";
+            std::printf(" %s |", cell.c_str());
+        }
+        std::string goal = row.goal;
+        double bound = 0;
+        if (goalBound(row.goal, row, tags, bound)) {
+            const auto it = row.values.find(tags[0]);
+            if (it != row.values.end() && !it->second.empty())
+                goal += median(it->second) <= bound ? " met" : " **missed**";
+        }
+        std::printf(" %s |\n", goal.c_str());
+    }
+    std::printf("\nEach cell: the median over the rounds (min–max)%s.\n",
+                compare ? ", and the ratio to the best program" : "");
+    return 0;
+}
+
+// A goal for CPU time over the script's seconds ("<=0.01s" in 60 s) as the
+// rate the figure is given in ("<=10ms/min"); any other goal as it is.
+std::string perMinute(const std::string& goal, double seconds) {
+    if (goal.rfind("<=", 0) != 0 || seconds <= 0) return goal;
+    char* end = nullptr;
+    const double n = std::strtod(goal.c_str() + 2, &end);
+    const std::string unit = end;
+    if (end == goal.c_str() + 2 || (unit != "s" && unit != "ms")) return goal;
+    return "<=" + number(n * (unit == "s" ? 1000 : 1) * 60 / seconds) + "ms/min";
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: quendal_ptydrive [--dir DIR] [--env NAME=VALUE]... [--size ROWSxCOLS] "
-                 "[--idle SECONDS] SCRIPT -- PROGRAM [ARGS...]\n");
+                 "[--idle SECONDS] [--figures FILE] [--tag NAME] SCRIPT -- PROGRAM [ARGS...]\n"
+                 "       quendal_ptydrive --report FILE...\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--report") == 0)
+        return report(std::vector<std::string>(argv + 2, argv + argc));
     std::string dir = ".", script;
     std::vector<std::string> env;
     int rows = 25, cols = 80;
     double idleOverride = -1;
+    Figures figures;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -269,7 +477,15 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &rows, &cols);
         else if (a == "--idle" && i + 1 < argc)
             idleOverride = std::atof(argv[++i]);
-        else if (script.empty())
+        else if (a == "--tag" && i + 1 < argc)
+            figures.tag = argv[++i];
+        else if (a == "--figures" && i + 1 < argc) {
+            figures.file = std::fopen(argv[++i], "a");
+            if (!figures.file) {
+                std::perror(argv[i]);
+                return 2;
+            }
+        } else if (script.empty())
             script = a;
         else
             return usage();
@@ -294,7 +510,7 @@ int main(int argc, char** argv) {
     if (child.pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         for (auto& e : env) putenv(e.data());
-        execv(argv[i], argv + i);
+        execvp(argv[i], argv + i);
         _exit(127);
     }
 
@@ -314,11 +530,15 @@ int main(int argc, char** argv) {
                 child.pump(1000);
             const std::size_t from = mark;
             child.waitQuiet(100);
-            figure(arg(1) + " (first frame)",
-                   fmt("%.2f ms", msBetween(child.started, child.lastByte)) +
-                       fmt(" (first byte %.2f ms, ", msBetween(child.started, child.firstByte)) +
-                       std::to_string(child.output.size() - from) + " B)",
-                   arg(2));
+            if (!child.anyByte) {
+                figures.note(arg(1) + " first frame", "no output");
+            } else {
+                figures.add(arg(1) + " first frame", msBetween(child.started, child.lastByte),
+                            "ms", arg(2),
+                            fmt("first byte %.2f ms", msBetween(child.started, child.firstByte)));
+                figures.add(arg(1) + " first frame bytes", double(child.output.size() - from),
+                            "B");
+            }
             mark = child.output.size();
         } else if (cmd == "wait-text") {
             const std::string text = arg(1);
@@ -343,9 +563,17 @@ int main(int argc, char** argv) {
             const std::string bytes = keyBytes(arg(2));
             const int repeat = std::max(1, std::atoi(arg(3, "1").c_str()));
             std::vector<double> latency, sizes;
+            int leftOut = 0;
             child.waitQuiet(50);
-            for (int r = 0; r < repeat && child.fd >= 0; ++r) {
+            for (int r = 0; r < repeat && child.fd >= 0 && leftOut < 4 * repeat; ++r) {
+                // Clear of the turn of a second: a clock redraws just after it.
+                const double frac = secondFraction();
+                if (frac > 0.85 || frac < 0.05) {
+                    child.sleepReading(int((frac > 0.85 ? 1.0 - frac : 0.0) * 1000) + 60);
+                    child.waitQuiet(30);
+                }
                 const std::size_t before = child.output.size();
+                const double sentFrac = secondFraction();
                 const auto sent = Clock::now();
                 child.send(bytes);
                 while (child.output.size() == before && child.fd >= 0 &&
@@ -353,39 +581,41 @@ int main(int argc, char** argv) {
                     child.pump(100);
                 if (child.output.size() == before) continue;  // no answer
                 child.waitQuiet(30);
-                latency.push_back(msBetween(sent, child.lastByte));
+                const double took = msBetween(sent, child.lastByte);
+                if (sentFrac + took / 1000 >= 1.0) {  // a second turned: maybe a redraw
+                    ++leftOut, --r;
+                    continue;
+                }
+                latency.push_back(took);
                 if (r == 0 && std::getenv("PTYDRIVE_SHOW")) showBytes(child.output.substr(before));
                 sizes.push_back(double(child.output.size() - before));
             }
             if (latency.empty()) {
-                figure(arg(1), "no answer to the key", arg(4));
+                figures.note(arg(1), "no answer to the key");
             } else {
-                figure(arg(1) + " (bytes)",
-                       fmt("median %.0f B", median(sizes)) +
-                           fmt(", min %.0f", *std::min_element(sizes.begin(), sizes.end())) +
-                           fmt(", max %.0f", *std::max_element(sizes.begin(), sizes.end())),
-                       arg(4));
-                figure(arg(1) + " (latency)",
-                       fmt("median %.3f ms", median(latency)) +
-                           fmt(", max %.3f", *std::max_element(latency.begin(), latency.end())) +
-                           fmt(" (n=%.0f)", double(latency.size())),
-                       arg(5));
+                const std::string n = fmt("n=%.0f", double(latency.size())) +
+                                      (leftOut ? fmt(", %.0f left out", leftOut) : "");
+                figures.add(arg(1) + " bytes", median(sizes), "B", arg(4),
+                            "max " + number(*std::max_element(sizes.begin(), sizes.end())));
+                figures.add(arg(1) + " latency", median(latency), "ms", arg(5),
+                            "max " + number(*std::max_element(latency.begin(), latency.end())) +
+                                ", " + n);
             }
             mark = child.output.size();
         } else if (cmd == "idle-cpu") {
-            const double seconds =
-                idleOverride > 0 ? idleOverride : std::atof(arg(2, "60").c_str());
-            const Cpu before = cpuOf(child.pid);
+            const double scriptSeconds = std::atof(arg(2, "60").c_str());
+            const double seconds = idleOverride > 0 ? idleOverride : scriptSeconds;
+            const double before = schedSeconds(child.pid);
             const std::size_t bytesBefore = child.output.size();
             child.sleepReading(int(seconds * 1000));
-            const Cpu after = cpuOf(child.pid);
-            std::string detail = " (";
-            if (after.schedSeconds > before.schedSeconds)  // some kernels keep no schedstats
-                detail += fmt("scheduler %.6f s, ", after.schedSeconds - before.schedSeconds);
-            figure(arg(1) + fmt(" (CPU in %.0f s idle)", seconds),
-                   fmt("%.3f s", after.ticksSeconds - before.ticksSeconds) + detail +
-                       std::to_string(child.output.size() - bytesBefore) + " B written)",
-                   arg(3));
+            const double after = schedSeconds(child.pid);
+            if (before < 0 || after < 0)
+                figures.note(arg(1), "no schedstat for the program");
+            else
+                figures.add(arg(1) + " idle CPU", (after - before) * 1000 * 60 / seconds, "ms/min",
+                            perMinute(arg(3), scriptSeconds),
+                            fmt("over %.0f s, ", seconds) +
+                                std::to_string(child.output.size() - bytesBefore) + " B out");
             mark = child.output.size();
         } else if (cmd == "bursts") {
             const double seconds = std::atof(arg(2, "30").c_str());
@@ -401,10 +631,9 @@ int main(int argc, char** argv) {
                 lastSeen = child.lastByte;
             }
             const double bytes = double(child.output.size() - bytesBefore);
-            figure(arg(1) + fmt(" (in %.0f s)", seconds),
-                   std::to_string(bursts) + " redraws" + fmt(", %.0f B", bytes) +
-                       fmt(" (%.1f B/s)", bytes / seconds),
-                   arg(3));
+            figures.add(arg(1) + " redraws", bursts * 60 / seconds, "/min", arg(3),
+                        fmt("in %.0f s", seconds));
+            figures.add(arg(1) + " bytes per redraw", bursts ? bytes / bursts : 0, "B");
             mark = child.output.size();
         } else if (cmd == "timed-text") {
             const std::string text = arg(3);
@@ -416,20 +645,18 @@ int main(int argc, char** argv) {
                    msBetween(sent, Clock::now()) < 10000)
                 child.pump(50);
             if (child.output.find(text, from) == std::string::npos) {
-                figure(arg(1), "\"" + text + "\" did not appear", arg(4));
+                figures.note(arg(1), "\"" + text + "\" did not appear");
             } else {
                 child.waitQuiet(30);
-                figure(arg(1), fmt("%.2f ms", msBetween(sent, child.lastByte)) + " (" +
-                                   std::to_string(child.output.size() - from) + " B)",
-                       arg(4));
+                figures.add(arg(1), msBetween(sent, child.lastByte), "ms", arg(4),
+                            std::to_string(child.output.size() - from) + " B");
             }
             mark = child.output.size();
-        } else if (cmd == "rss") {
-            const std::string hwm = procField(child.pid, "status", "VmHWM:");
-            const std::string rss = procField(child.pid, "status", "VmRSS:");
-            const double hwmKb = std::atof(hwm.c_str()), rssKb = std::atof(rss.c_str());
-            figure(arg(1) + " (peak resident)",
-                   fmt("%.2f MB", hwmKb / 1024) + fmt(" (now %.2f MB)", rssKb / 1024), arg(2));
+        } else if (cmd == "rss" || cmd == "mem") {
+            const Memory m = memoryOf(child.pid);
+            if (m.pss >= 0) figures.add(arg(1) + " PSS", m.pss, "kB", arg(2));
+            if (m.uss >= 0) figures.add(arg(1) + " USS", m.uss, "kB");
+            figures.add(arg(1) + " peak RSS", m.peakRss, "kB", "", fmt("now %.0f kB", m.rss));
         } else if (cmd == "expect-exit") {
             const auto end = Clock::now() +
                              std::chrono::milliseconds(int(std::atof(arg(1, "10").c_str()) * 1000));
@@ -441,21 +668,18 @@ int main(int argc, char** argv) {
                 child.reap();
             }
             if (child.exited) {
-                // CPU over the whole run, to the microsecond: a bound for the idle figure.
+                // CPU over the whole run, to the microsecond.
                 const auto& u = child.usage;
                 const double cpuMs = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
                                      double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-                figure("whole run",
-                       fmt("%.2f ms CPU", cpuMs) +
-                           fmt(", %.2f MB peak resident", double(u.ru_maxrss) / 1024),
-                       "");
+                figures.add("whole run CPU", cpuMs, "ms");
             }
             if (!child.exited)
-                figure("exit", "still running", "");
+                figures.note("exit", "still running");
             else if (WIFEXITED(child.status))
-                figure("exit", "status " + std::to_string(WEXITSTATUS(child.status)), "");
+                figures.note("exit", "status " + std::to_string(WEXITSTATUS(child.status)));
             else
-                figure("exit", "signal " + std::to_string(WTERMSIG(child.status)), "");
+                figures.note("exit", "signal " + std::to_string(WTERMSIG(child.status)));
         } else {
             std::fprintf(stderr, "ptydrive: unknown step \"%s\"\n", cmd.c_str());
         }
@@ -466,5 +690,6 @@ int main(int argc, char** argv) {
         child.reap();
         if (!child.exited) kill(child.pid, SIGKILL), waitpid(child.pid, nullptr, 0);
     }
+    if (figures.file) std::fclose(figures.file);
     return 0;
 }

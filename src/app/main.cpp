@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "ui/console/terminal/terminal_presenter.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace quendal;
+    if (auto status = handleCommandLine(argc, argv, stdout, stderr)) return *status;
     installSignalHandlers();
     TerminalPresenter terminal;
     Console console(terminal);

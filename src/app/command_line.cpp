@@ -1,0 +1,51 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "ui/kit.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr const char* usageText = "usage: quendal [--help | --version]\n";
+
+constexpr const char* helpText =
+    "QUENDAL, a keyboard-driven record keeper for maintenance logs, maintenance\n"
+    "due flags and purchase orders on an 80 x 25 terminal.\n"
+    "\n"
+    "Start it in its data directory, which holds QDLCOLOR.DAT; the directory is\n"
+    "drive C:, its subdirectories A, B and D are drives A:, B: and D:, and\n"
+    "printouts are appended to PRINTER.TXT there. See quendal(1).\n"
+    "\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n";
+
+}  // namespace
+
+std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err) {
+    if (argc <= 1) return std::nullopt;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fprintf(out, "quendal %s\n", versionText);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usageText, out);
+        std::fputs("\n", out);
+        std::fputs(helpText, out);
+        return 0;
+    }
+    const char* unknown = nullptr;
+    for (int i = 1; i < argc && !unknown; ++i)
+        if (std::strcmp(argv[i], "--version") != 0 && std::strcmp(argv[i], "--help") != 0)
+            unknown = argv[i];
+    if (unknown)
+        std::fprintf(err, "quendal: unknown argument '%s'\n", unknown);
+    else
+        std::fputs("quendal: one argument at most\n", err);
+    std::fputs(usageText, err);
+    return 2;
+}
+
+}  // namespace quendal
