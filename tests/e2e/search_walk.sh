@@ -4,16 +4,7 @@
 source "$(dirname "$0")/lib/session.bash" "$@"
 
 start_program
-wait_text 4 52 " Load An Old File     "
-type_text L
-wait_text 4 52 "  MAINT SHOP        "
-send Enter
-wait_text 12 10 "Press A, B, C, D for drive"
-type_text c
-wait_text 1 31 "QDL Files on drive C:"
-type_text 8801.mmm
-send Enter
-wait_text 8 43 "CURRENT FILE: 8801.MMM"
+load_maint_file 8801.mmm
 
 send F2
 wait_text 1 32 "Key Search Names"

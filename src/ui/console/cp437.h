@@ -3,6 +3,7 @@
 // CP437 codes; a terminal shows Unicode and sends Unicode for typed letters.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quendal {
 
@@ -15,6 +16,9 @@ char32_t cp437ToUnicode(std::uint8_t code);
 // control characters included, maps to itself; the graphic symbols map back
 // to 1-31 and 127; β, μ and the Ohm sign map to ß, µ and Ω as on the PC.
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
+
+// Appends the UTF-8 bytes of a Unicode character.
+void appendUtf8(std::string& out, char32_t c);
 
 // True for the box-drawing and block characters (176-223 and 254), which a
 // terminal without Unicode draws with its line-drawing set.

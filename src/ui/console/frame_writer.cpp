@@ -12,21 +12,6 @@ namespace {
 // PC counts blue as 1 and red as 4, terminals the other way round.
 constexpr int pcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xc0 | (c >> 6));
-        s += char(0x80 | (c & 0x3f));
-    } else {
-        s += char(0xe0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3f));
-        s += char(0x80 | (c & 0x3f));
-    }
-    return s;
-}
-
 std::string format(const char* f, int a, int b = 0) {
     char buf[32];
     std::snprintf(buf, sizeof buf, f, a, b);
@@ -38,7 +23,7 @@ std::string format(const char* f, int a, int b = 0) {
 std::array<std::string, 256> utf8Glyphs() {
     std::array<std::string, 256> g;
     for (int code = 0; code < 256; ++code)
-        g[std::size_t(code)] = utf8(cp437ToUnicode(std::uint8_t(code)));
+        appendUtf8(g[std::size_t(code)], cp437ToUnicode(std::uint8_t(code)));
     return g;
 }
 

@@ -194,13 +194,7 @@ expect_colors() {  # ROW COL LEN FG BG
 # From the first menu: a file of the MAINT SHOP department loaded from drive
 # C:, up to the main menu showing it.
 load_maint_file() {  # NAME, as typed
-    wait_text 4 52 " Load An Old File     "
-    type_text L
-    wait_text 4 52 "  MAINT SHOP        "
-    send Enter
-    wait_text 12 10 "Press A, B, C, D for drive"
-    type_text c
-    wait_text 1 31 "QDL Files on drive C:"
+    open_maint_listing_on_c
     type_text "$1"
     send Enter
     wait_text 8 43 "CURRENT FILE: ${1^^}"
