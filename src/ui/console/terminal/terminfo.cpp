@@ -1,6 +1,7 @@
 #include "ui/console/terminal/terminfo.h"
 
-#include <curses.h>
+// Only terminfo: the program draws and reads keys itself, so curses' screen
+// (some 200 kB of it on 80 x 25) is never set up.
 #include <term.h>
 
 namespace quendal::term {
@@ -21,6 +22,11 @@ std::string withoutPadding(const char* s) {
 }
 
 }  // namespace
+
+bool loadTerminfo(int fd) {
+    int status = 0;  // with somewhere to report, setupterm() neither prints nor exits
+    return setupterm(nullptr, fd, &status) == 0;  // OK
+}
 
 std::string terminfoRaw(const char* capability) {
     const char* s = tigetstr(capability);
