@@ -24,8 +24,9 @@ std::string withoutPadding(const char* s) {
 }  // namespace
 
 bool loadTerminfo(int fd) {
-    int status = 0;  // with somewhere to report, setupterm() neither prints nor exits
-    return setupterm(nullptr, fd, &status) == 0;  // OK
+    // With somewhere to report, setupterm() neither prints nor exits; 0 is OK.
+    int status = 0;
+    return setupterm(nullptr, fd, &status) == 0;
 }
 
 std::string terminfoRaw(const char* capability) {
