@@ -249,14 +249,14 @@ void TerminalPresenter::Impl::start() {
     plainScreen = codes.reset + codes.clear;
     // Into the full-screen mode: the alternate screen, the whole of it to
     // scroll, no insert mode, wrapping on, the cursor keys in their normal mode.
+    // The scroll region is set once: after a resize the terminal resets it.
     const std::string rmkx = term::terminfoString("rmkx");
-    const std::string enter = term::terminfoString("enacs") + term::terminfoString("smcup") +
-                              term::terminfoFormat(term::terminfoRaw("csr"), 0, termRows - 1) +
-                              term::terminfoString("rmir") + term::terminfoString("smam") + rmkx;
+    const std::string modes = term::terminfoString("rmir") + term::terminfoString("smam") + rmkx;
+    const std::string smcup = term::terminfoString("enacs") + term::terminfoString("smcup");
     term::setRestoreBytes(codes.lineDrawingOff + codes.reset + codes.showCursor +
                           term::terminfoString("rmcup") + rmkx);
-    term::setResumeBytes(enter);
-    writeOut(enter);
+    term::setResumeBytes(smcup + modes);
+    writeOut(smcup + term::terminfoFormat(term::terminfoRaw("csr"), 0, termRows - 1) + modes);
     term::setTerminalActive(true);
     writer.emplace(std::move(codes));
 
