@@ -1,6 +1,6 @@
 #pragma once
 // What the console needs from whatever shows the screen and supplies keys and
-// time: the terminal (ncurses) or the headless presenter of the tests.
+// time: the terminal (terminfo) or the headless presenter of the tests.
 #include <optional>
 
 #include "ui/console/clock.h"

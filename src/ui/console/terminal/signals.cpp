@@ -23,11 +23,16 @@ volatile std::sig_atomic_t resumeFlag = 0;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
-// For the crash handler: only plain data, read with async-signal-safe calls.
+// For the crash and stop handlers: only plain data, read with
+// async-signal-safe calls.
 int savedFd = -1;
 struct termios savedTermios;
+struct termios rawTermios;
+bool rawSet = false;
 char restoreBytes[256];
 std::size_t restoreLength = 0;
+char resumeBytes[256];
+std::size_t resumeLength = 0;
 volatile std::sig_atomic_t terminalActive = 0;
 
 // Async-signal-safe.
@@ -62,14 +67,49 @@ void onResume(int) {
     wake();
 }
 
+void handle(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;  // never SA_RESTART: a blocked poll() must return
+    sigaction(sig, &sa, nullptr);
+}
+
 // Gives the terminal back, then lets the signal do what it does by default
 // (SA_RESETHAND has already restored the default action).
 void onFatal(int sig) {
     if (terminalActive && savedFd >= 0) {
-        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);  // where ncurses writes
+        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);  // where the screen is written
         tcsetattr(savedFd, TCSANOW, &savedTermios);
     }
     raise(sig);
+}
+
+// A stop (kill -TSTP; the keys send none in raw mode): the shell gets its
+// terminal back while the program is stopped, and the screen returns with
+// it. SIGCONT's own handler then has the screen drawn afresh.
+void onSuspend(int) {
+    const int saved = errno;
+    const bool active = terminalActive && savedFd >= 0;
+    if (active) {
+        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);
+        tcsetattr(savedFd, TCSADRAIN, &savedTermios);
+    }
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);  // stopped here until SIGCONT
+    handle(SIGTSTP, onSuspend, 0);
+    if (active && terminalActive) {
+        if (rawSet) tcsetattr(savedFd, TCSADRAIN, &rawTermios);
+        writeAll(STDOUT_FILENO, resumeBytes, resumeLength);
+    }
+    resumeFlag = 1;
+    wake();
+    errno = saved;
 }
 
 // Requests to end, whatever their name: SIGXCPU warns of the CPU limit
@@ -101,15 +141,6 @@ constexpr int faultSignals[] = {
 #endif
 };
 
-void handle(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;  // never SA_RESTART: a blocked poll() must return
-    sigaction(sig, &sa, nullptr);
-}
-
 }  // namespace
 
 void installHandlers() {
@@ -128,6 +159,10 @@ void installHandlers() {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig, onStop, 0);
     handle(SIGWINCH, onResize, 0);
     handle(SIGCONT, onResume, 0);
+    // A shell without job control has the stop ignored; it stays so.
+    struct sigaction tstp;
+    if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL)
+        handle(SIGTSTP, onSuspend, 0);
     // Past a file-size limit, or into a pipe nobody reads (a printer file
     // that is a FIFO, say), a write then fails and is reported, instead of
     // the program being killed with the file in memory.
@@ -166,9 +201,34 @@ void saveTerminal(int fd) {
     if (tcgetattr(fd, &savedTermios) == 0) savedFd = fd;
 }
 
+bool enterRawMode() {
+    if (savedFd < 0) return false;
+    struct termios t = savedTermios;
+    t.c_lflag &= tcflag_t(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
+    t.c_iflag &= tcflag_t(~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR));
+    t.c_oflag &= tcflag_t(~ONLCR);
+#ifdef TABDLY
+    t.c_oflag &= tcflag_t(~TABDLY);  // tabs are sent as they are
+#endif
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    rawTermios = t;
+    rawSet = true;
+    return tcsetattr(savedFd, TCSADRAIN, &rawTermios) == 0;
+}
+
+void restoreModes() {
+    if (savedFd >= 0) tcsetattr(savedFd, TCSADRAIN, &savedTermios);
+}
+
 void setRestoreBytes(std::string_view bytes) {
     restoreLength = std::min(bytes.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, bytes.data(), restoreLength);
+}
+
+void setResumeBytes(std::string_view bytes) {
+    resumeLength = std::min(bytes.size(), sizeof resumeBytes);
+    std::memcpy(resumeBytes, bytes.data(), resumeLength);
 }
 
 void setTerminalActive(bool active) {

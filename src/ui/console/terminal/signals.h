@@ -1,7 +1,7 @@
 #pragma once
-// The signal side of the terminal presenter, kept free of curses: flags that
-// the handlers set, a self-pipe that wakes a blocked wait, and what a crash
-// handler needs to give the terminal back. Private to the presenter.
+// The signal side of the terminal presenter, kept free of terminfo: flags
+// that the handlers set, a self-pipe that wakes a blocked wait, and what a
+// crash or a stop needs to give the terminal back. Private to the presenter.
 #include <string_view>
 
 namespace quendal::term {
@@ -21,12 +21,19 @@ bool takeResume();
 int wakeFd();
 void drainWake();
 
-// Before ncurses starts: keeps the terminal settings of fd for a crash.
+// Before the screen starts: keeps the terminal settings of fd, to give back.
 void saveTerminal(int fd);
-// Once ncurses runs: the bytes that end its modes (sgr0, cnorm, rmcup), which
-// a crash writes to standard output.
+// Sets the saved settings' raw form: no echo, no line editing, no signals
+// from keys, no CR/NL translation. False if the terminal refuses them.
+bool enterRawMode();
+// Puts the saved settings back.
+void restoreModes();
+// The bytes that end the screen's modes (sgr0, cnorm, rmcup), which a crash
+// or a stop writes to standard output.
 void setRestoreBytes(std::string_view bytes);
-// Whether a crash must restore the terminal (ncurses is running).
+// The bytes that start them again (smcup …), written on continuing after a stop.
+void setResumeBytes(std::string_view bytes);
+// Whether a crash or a stop must restore the terminal (the screen is showing).
 void setTerminalActive(bool active);
 
 }  // namespace quendal::term

@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/console/cp437.h"
 #include "ui/console/frame_writer.h"
@@ -26,10 +27,6 @@
 #include "ui/console/screen.h"
 #include "ui/console/terminal/signals.h"
 #include "ui/console/terminal/terminfo.h"
-
-// Last: its macros (clear, erase, move, timeout …) must not meet the headers above.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 
 namespace quendal {
 
@@ -41,8 +38,8 @@ constexpr int escDelayMs = 50;
 constexpr char tooSmallNotice[] = "QUENDAL needs a terminal of 80 x 25";
 
 // Where the locale cannot show Unicode: the line-drawing character (its
-// letter in the VT100 set, as acs_map[] takes it) that stands in for a CP437
-// box, block or symbol character.
+// letter in the VT100 set, as terminfo's acsc names it) that stands in for a
+// CP437 box, block or symbol character.
 struct AcsClass {
     char acs;
     std::uint8_t codes[5];
@@ -75,6 +72,15 @@ constexpr AcsClass acsClasses[] = {
     {',', {27, 17}},
     {'~', {7, 249, 250}},
     {'`', {4}},
+};
+// What stands for each line-drawing letter on a terminal without it (the
+// stand-ins curses uses).
+constexpr char acsAscii[][2] = {
+    {'`', '*'}, {'a', ':'}, {'f', '\''}, {'g', '#'}, {'h', '#'}, {'i', '#'}, {'j', '+'},
+    {'k', '+'}, {'l', '+'}, {'m', '+'},  {'n', '+'}, {'o', '~'}, {'p', '-'}, {'q', '-'},
+    {'r', '-'}, {'s', '_'}, {'t', '+'},  {'u', '+'}, {'v', '+'}, {'w', '+'}, {'x', '|'},
+    {'y', '<'}, {'z', '>'}, {'{', '*'},  {'|', '!'}, {'}', 'f'}, {'~', 'o'}, {',', '<'},
+    {'+', '>'}, {'.', 'v'}, {'-', '^'},  {'0', '#'},
 };
 constexpr auto acsLetter = [] {
     std::array<char, 256> t{};
@@ -120,7 +126,7 @@ void writeOut(const std::string& bytes) {
     }
 }
 
-// The codes of the terminal ncurses has loaded.
+// The codes of the terminal terminfo has described.
 TerminalCodes terminalCodes(bool utf8) {
     using namespace term;
     TerminalCodes t;
@@ -157,6 +163,18 @@ TerminalCodes terminalCodes(bool utf8) {
     t.lineDrawingOff = terminfoString("rmacs");
     t.resetEndsLineDrawing =
         !t.lineDrawingOff.empty() && t.reset.find(t.lineDrawingOff) != std::string::npos;
+    // Each letter's character: the terminal's own (acsc pairs a letter with
+    // it) in the line-drawing set, else an ASCII stand-in.
+    std::array<char, 128> acsChar{};
+    std::array<bool, 128> acsAlt{};
+    for (const auto& a : acsAscii) acsChar[std::size_t(a[0])] = a[1];
+    const std::string acsc = terminfoRaw("acsc");
+    for (std::size_t k = 0; k + 1 < acsc.size(); k += 2) {
+        const auto letter = std::size_t(static_cast<unsigned char>(acsc[k]));
+        if (letter == 0 || letter >= acsChar.size()) continue;
+        acsChar[letter] = acsc[k + 1];
+        acsAlt[letter] = true;
+    }
     for (int code = 0; code < 256; ++code) {
         const auto i = std::size_t(code);
         char g = '?';
@@ -165,10 +183,9 @@ TerminalCodes terminalCodes(bool utf8) {
         } else if (code >= 32 && code < 127) {
             g = char(code);
         } else if (acsLetter[i] != 0) {
-            // ncurses' table gives the terminal's character, or an ASCII stand-in.
-            const chtype acs = NCURSES_ACS(acsLetter[i]);
-            g = char(acs & A_CHARTEXT);
-            t.lineDrawing[i] = (acs & A_ALTCHARSET) != 0 && !t.lineDrawingOn.empty();
+            const auto letter = std::size_t(acsLetter[i]);
+            g = acsChar[letter];
+            t.lineDrawing[i] = acsAlt[letter] && !t.lineDrawingOn.empty();
         } else if (int b = wctob(wint_t(cp437ToUnicode(std::uint8_t(code)))); b >= 160) {
             g = char(b);  // a single-byte locale that has the letter
         }
@@ -182,8 +199,8 @@ TerminalCodes terminalCodes(bool utf8) {
 struct TerminalPresenter::Impl {
     bool started = false;
     bool ended = false;
-    SCREEN* curses = nullptr;
     bool utf8 = false;
+    int termRows = screenRows;  // the terminal's last known height
 
     // What the terminal shows is the writer's to know; this presenter only
     // hands it the model and writes what it answers.
@@ -204,6 +221,7 @@ struct TerminalPresenter::Impl {
     void redrawAll();
     void resize();
     void fitTerminal(bool redraw);
+    static std::pair<int, int> terminalSize();
     void readInput();
     void onWake();
 };
@@ -217,27 +235,28 @@ void TerminalPresenter::Impl::start() {
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     term::saveTerminal(isatty(STDIN_FILENO) ? STDIN_FILENO : STDOUT_FILENO);
 
-    // ncurses sets the terminal's modes, enters and leaves its full-screen
-    // mode and describes it; the frame writer draws.
-    use_tioctl(TRUE);  // the window size from the terminal, not from $LINES/$COLUMNS
-    curses = newterm(nullptr, stdout, stdin);
+    // terminfo describes the terminal; the modes are set here, and the
+    // frame writer draws.
     const char* name = std::getenv("TERM");
-    if (curses == nullptr || term::terminfoRaw("cup").empty()) {
-        if (curses != nullptr) endwin();
+    if (!term::loadTerminfo(STDOUT_FILENO) || term::terminfoRaw("cup").empty()) {
         std::fprintf(stderr, "quendal: cannot use the terminal \"%s\"\n", name ? name : "");
         std::exit(1);
     }
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // the decoder reads the key sequences itself
-    refresh();              // sends what ncurses has queued (its full-screen mode)
+    term::enterRawMode();
+    termRows = terminalSize().first;
 
     TerminalCodes codes = terminalCodes(utf8);
     plainScreen = codes.reset + codes.clear;
+    // Into the full-screen mode: the alternate screen, the whole of it to
+    // scroll, no insert mode, wrapping on, the cursor keys in their normal mode.
+    // The scroll region is set once: after a resize the terminal resets it.
+    const std::string rmkx = term::terminfoString("rmkx");
+    const std::string modes = term::terminfoString("rmir") + term::terminfoString("smam") + rmkx;
+    const std::string smcup = term::terminfoString("enacs") + term::terminfoString("smcup");
     term::setRestoreBytes(codes.lineDrawingOff + codes.reset + codes.showCursor +
-                          term::terminfoString("rmcup"));
+                          term::terminfoString("rmcup") + rmkx);
+    term::setResumeBytes(smcup + modes);
+    writeOut(smcup + term::terminfoFormat(term::terminfoRaw("csr"), 0, termRows - 1) + modes);
     term::setTerminalActive(true);
     writer.emplace(std::move(codes));
 
@@ -250,11 +269,20 @@ void TerminalPresenter::Impl::start() {
 void TerminalPresenter::Impl::end() {
     if (!started || ended) return;
     ended = true;
-    writeOut(writer->finish());
-    endwin();
+    // The shell goes on at the bottom line.
+    writeOut(writer->finish() + term::terminfoFormat(term::terminfoRaw("cup"), termRows - 1, 0) +
+             term::terminfoString("rmcup") + term::terminfoString("rmkx"));
+    term::restoreModes();
     term::setTerminalActive(false);
-    delscreen(curses);
-    curses = nullptr;
+}
+
+// The terminal's size: from the terminal itself, else as terminfo has it.
+std::pair<int, int> TerminalPresenter::Impl::terminalSize() {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        return {ws.ws_row, ws.ws_col};
+    const int h = term::terminfoNumber("lines"), w = term::terminfoNumber("cols");
+    return {h > 0 ? h : 24, w > 0 ? w : 80};
 }
 
 void TerminalPresenter::Impl::redrawAll() {
@@ -264,19 +292,14 @@ void TerminalPresenter::Impl::redrawAll() {
 
 // The terminal's size changed (SIGWINCH).
 void TerminalPresenter::Impl::resize() {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);  // so that endwin() knows the last line
     fitTerminal(true);
 }
 
 // Shows the notice on a terminal smaller than the screen; draws the whole
 // model once it is large enough again (or when redraw asks for it).
 void TerminalPresenter::Impl::fitTerminal(bool redraw) {
-    int h = LINES, w = COLS;
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        h = ws.ws_row, w = ws.ws_col;
+    const auto [h, w] = terminalSize();
+    termRows = h;
     writer->setTerminalSize(h, w);
     if (h < screenRows || w < screenCols) {
         writeOut(plainScreen + tooSmallNotice);
@@ -290,7 +313,7 @@ void TerminalPresenter::Impl::fitTerminal(bool redraw) {
 }
 
 // A signal woke the wait: a resize, or the program continued after a stop
-// (ncurses' own SIGTSTP handler has repainted a blank screen by then).
+// (the screen came back blank then).
 void TerminalPresenter::Impl::onWake() {
     term::drainWake();
     if (!started || ended) return;

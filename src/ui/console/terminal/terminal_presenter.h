@@ -1,8 +1,8 @@
 #pragma once
-// The presenter for a real terminal, on ncursesw. ncurses starts at the first
-// present or key read, so a program that stops before drawing leaves the
-// terminal untouched; the destructor, the signal handlers and a crash all
-// restore it.
+// The presenter for a real terminal, described by terminfo. The screen starts
+// at the first present or key read, so a program that stops before drawing
+// leaves the terminal untouched; the destructor, the signal handlers and a
+// crash all restore it.
 #include <memory>
 
 #include "ui/console/presenter.h"
@@ -32,7 +32,7 @@ private:
 
 // Installs the handlers for SIGTERM, SIGHUP and SIGINT (they only set a flag
 // that ends input) and for fatal signals (restore the terminal, re-raise).
-// Called before ncurses starts.
+// Called before the screen starts.
 void installSignalHandlers();
 
 }  // namespace quendal

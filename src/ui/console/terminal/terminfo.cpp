@@ -1,6 +1,7 @@
 #include "ui/console/terminal/terminfo.h"
 
-#include <curses.h>
+// Only terminfo: the program draws and reads keys itself, so curses' screen
+// (some 200 kB of it on 80 x 25) is never set up.
 #include <term.h>
 
 namespace quendal::term {
@@ -21,6 +22,12 @@ std::string withoutPadding(const char* s) {
 }
 
 }  // namespace
+
+bool loadTerminfo(int fd) {
+    // With somewhere to report, setupterm() neither prints nor exits; 0 is OK.
+    int status = 0;
+    return setupterm(nullptr, fd, &status) == 0;
+}
 
 std::string terminfoRaw(const char* capability) {
     const char* s = tigetstr(capability);

@@ -1,9 +1,12 @@
 #pragma once
 // terminfo look-ups, kept apart because <term.h> defines a macro for every
-// capability name. Valid once ncurses has started.
+// capability name. Valid once loadTerminfo() has succeeded.
 #include <string>
 
 namespace quendal::term {
+
+// Reads the description of $TERM for the terminal on fd; false when there is none.
+bool loadTerminfo(int fd);
 
 // The capability's string as terminfo holds it; empty when the terminal has none.
 std::string terminfoRaw(const char* capability);
