@@ -77,7 +77,7 @@ ScreenId runDateSubtitle(App& app) {
 
         const std::optional<bool> yes = waitYesNo(app.con, true);
         if (!yes) {
-            for (int row = 11; row <= 15; ++row) clearRow(app.con, row);
+            clearRows(app.con, 11, 15);
             return leaveSequence(app, ScreenId::logoAndFirstMenu);
         }
         if (*yes == shown) {

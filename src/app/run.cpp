@@ -8,6 +8,7 @@
 #include "records/add_records.h"
 #include "records/field_names.h"
 #include "records/scan_edit.h"
+#include "search/due.h"
 #include "search/due_report.h"
 #include "search/no_more_files.h"
 #include "search/numeric_totals.h"
@@ -24,7 +25,7 @@
 namespace quendal {
 
 int todayNumberOf(const LocalTime& t) {
-    return (t.year % 100) * 10000 + t.month * 100 + t.day;
+    return dateNumber(t.year, t.month, t.day);
 }
 
 bool startUp(App& app, std::string& report) {

@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The date as the program's YYMMDD number: 5 February 1989 is 890205.
-int yymmdd(int year, int month, int day) {
-    return (year % 100) * 10000 + month * 100 + day;
-}
-
 bool leapYear(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -46,7 +41,7 @@ bool parseDate(const std::string& text, int& number) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12 || d < 1) return false;
     if (d > days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0)) return false;
-    number = yymmdd(y, m, d);
+    number = dateNumber(y, m, d);
     return true;
 }
 
@@ -54,7 +49,7 @@ int today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return yymmdd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return dateNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 // The due date as YYMMDD, six digits; a flag that is no such date as it is.

@@ -114,7 +114,7 @@ ScreenId runFieldNames(App& app) {
                 drawNamesScreen(app);
                 break;
             }
-            for (int row = promptRow; row <= 14; ++row) clearRow(app.con, row);
+            clearRows(app.con, promptRow, 14);
             drawChooseNamePrompt(app);
         }
     }

@@ -51,10 +51,6 @@ void writeValueLabel(App& app) {
     putCells(app.scr(), 1, labelColumn, app.store.fieldNames[textFields] + "=");
 }
 
-void clearRows(App& app, int first, int last) {
-    for (int row = first; row <= last; ++row) clearRow(app.con, row);
-}
-
 // Asks for the field number on row 21: 0 to 5, or -1 on Esc.
 int askFieldNumber(App& app) {
     const ColorRoles& roles = app.colors();
@@ -129,14 +125,14 @@ void changeField(App& app) {
                 continue;
             }
             if (!typed) {  // Esc: the field keeps its value
-                clearRows(app, 21, 23);
+                clearRows(app.con, 21, 23);
                 break;
             }
             app.store.record(app.currentRecord).text[field] = *typed;
             const int row = valueRow(field);
             flashCells(app.con, row, 4, 75, 0.15);
             putCells(s, row, 4, *typed);
-            clearRows(app, 21, 23);
+            clearRows(app.con, 21, 23);
             return;
         }
         if (!app.search.editFromSearch) return;

@@ -24,7 +24,8 @@ void drawFoundRecord(App& app) {
     drawSearchBar(app);
 }
 
-void clearRows(App& app, std::initializer_list<int> rows) {
+// Rows of the bar, blanked in `normal`.
+void clearBarRows(App& app, std::initializer_list<int> rows) {
     app.scr().setColor(app.colors().normal);
     for (int row : rows) clearRow(app.con, row);
 }
@@ -42,7 +43,7 @@ FoundRecordExit showFoundRecord(App& app) {
             return FoundRecordExit::leave;
         }
         if (key.letter('E')) {
-            clearRows(app, {25});
+            clearBarRows(app, {25});
             s.editFromSearch = true;
             changeField(app);
             s.editFromSearch = false;
@@ -59,7 +60,7 @@ FoundRecordExit showFoundRecord(App& app) {
         } else if (key.letter('S')) {
             showSubtotal(app);
         } else if (key.letter('K')) {
-            clearRows(app, {21, 25});
+            clearBarRows(app, {21, 25});
             showKeySearchNames(app);
             drawFoundRecord(app);
         } else {

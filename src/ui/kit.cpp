@@ -136,6 +136,10 @@ void clearRow(Console& con, int row) {
     con.screen().printAt(row, 1, std::string(79, ' '));
 }
 
+void clearRows(Console& con, int first, int last) {
+    for (int row = first; row <= last; ++row) clearRow(con, row);
+}
+
 void flashCells(Console& con, int row, int col, int count, double seconds) {
     Screen& s = con.screen();
     s.printAt(row, col, std::string(count, glyph::block));

@@ -63,6 +63,8 @@ std::string fitText(std::string_view text, int room);
 
 // Writes 79 blanks from column 1 of the row in the colours in force.
 void clearRow(Console& con, int row);
+// The same for rows first to last.
+void clearRows(Console& con, int first, int last);
 
 // count full blocks at (row, col), a pause, then blanks over them.
 void flashCells(Console& con, int row, int col, int count, double seconds);
