@@ -20,37 +20,6 @@ std::string codePoint(char32_t c) {
     return buf;
 }
 
-// The next character of a UTF-8 text, or false for a malformed sequence
-// (stray continuation byte, overlong form, surrogate, cut short).
-bool nextChar(std::string_view s, std::size_t& i, char32_t& c) {
-    const auto b = std::uint8_t(s[i]);
-    std::size_t len = 0;
-    if (b < 0x80) {
-        c = b;
-        ++i;
-        return true;
-    }
-    if (b >= 0xc2 && b < 0xe0)
-        len = 2, c = b & 0x1f;
-    else if (b >= 0xe0 && b < 0xf0)
-        len = 3, c = b & 0x0f;
-    else if (b >= 0xf0 && b < 0xf5)
-        len = 4, c = b & 0x07;
-    else
-        return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto cb = std::uint8_t(s[i + k]);
-        if ((cb & 0xc0) != 0x80) return false;
-        c = (c << 6) | (cb & 0x3f);
-    }
-    if ((len == 3 && c < 0x800) || (len == 4 && c < 0x10000) || (c >= 0xd800 && c <= 0xdfff) ||
-        c > 0x10ffff)
-        return false;
-    i += len;
-    return true;
-}
-
 }  // namespace
 
 std::string cp437ToUtf8(std::string_view cp437) {
@@ -71,7 +40,8 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
     std::size_t i = 0;
     for (std::size_t n = 1; i < utf8.size(); ++n) {
         char32_t c = 0;
-        if (!nextChar(utf8, i, c)) {
+        std::size_t used = 0;
+        if (decodeUtf8(utf8.substr(i), c, used) != Utf8Step::ok) {
             problem = "not UTF-8 at character " + std::to_string(n);
             return false;
         }
@@ -84,6 +54,7 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
             return false;
         }
         cp437 += char(*code);
+        i += used;
     }
     return true;
 }

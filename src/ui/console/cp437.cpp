@@ -83,4 +83,36 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+Utf8Step decodeUtf8(std::string_view s, char32_t& c, std::size_t& used) {
+    const auto b = std::uint8_t(s[0]);
+    used = 1;
+    c = b;
+    if (b < 0x80) return Utf8Step::ok;
+    std::size_t len = 0;
+    if (b >= 0xc2 && b < 0xe0)
+        len = 2, c = b & 0x1f;
+    else if (b >= 0xe0 && b < 0xf0)
+        len = 3, c = b & 0x0f;
+    else if (b >= 0xf0 && b < 0xf5)
+        len = 4, c = b & 0x07;
+    else
+        return Utf8Step::malformed;
+    for (std::size_t i = 1; i < len; ++i) {
+        if (i >= s.size()) {
+            used = s.size();
+            return Utf8Step::incomplete;
+        }
+        const auto cb = std::uint8_t(s[i]);
+        if ((cb & 0xc0) != 0x80) {
+            used = i;
+            return Utf8Step::malformed;
+        }
+        c = (c << 6) | (cb & 0x3f);
+    }
+    used = len;
+    const bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (overlong || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return Utf8Step::malformed;
+    return Utf8Step::ok;
+}
+
 }  // namespace quendal

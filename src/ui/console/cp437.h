@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quendal {
 
@@ -19,6 +20,13 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
 // Appends the UTF-8 bytes of a Unicode character.
 void appendUtf8(std::string& out, char32_t c);
+
+// One character from the front of a UTF-8 text. `used` is the number of bytes
+// it took, or, when malformed (a stray continuation byte, a bad lead byte, an
+// overlong form, a surrogate), the bytes to skip before trying again.
+// Incomplete: the text ends inside the character.
+enum class Utf8Step { ok, incomplete, malformed };
+Utf8Step decodeUtf8(std::string_view s, char32_t& c, std::size_t& used);
 
 // True for the box-drawing and block characters (176-223 and 254), which a
 // terminal without Unicode draws with its line-drawing set.

@@ -207,32 +207,11 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool final, std::siz
         emitChar(b);
         return Step::done;
     }
-    std::size_t len = 0;
     char32_t cp = 0;
-    if (b >= 0xc2 && b < 0xe0)
-        len = 2, cp = b & 0x1f;
-    else if (b >= 0xe0 && b < 0xf0)
-        len = 3, cp = b & 0x0f;
-    else if (b >= 0xf0 && b < 0xf5)
-        len = 4, cp = b & 0x07;
-    if (len == 0) return Step::done;  // a stray continuation byte or an invalid lead byte
-    for (std::size_t i = 1; i < len; ++i) {
-        if (i >= s.size()) {
-            if (!final) return Step::wait;
-            used = s.size();
-            return Step::done;
-        }
-        ++work_;
-        const auto c = std::uint8_t(s[i]);
-        if ((c & 0xc0) != 0x80) {
-            used = i;
-            return Step::done;
-        }
-        cp = (cp << 6) | (c & 0x3f);
-    }
-    used = len;
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (!overlong && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff) emitChar(cp);
+    const Utf8Step step = quendal::decodeUtf8(s, cp, used);
+    work_ += used - 1;
+    if (step == Utf8Step::incomplete && !final) return Step::wait;
+    if (step == Utf8Step::ok) emitChar(cp);
     return Step::done;
 }
 
