@@ -61,7 +61,9 @@ ScreenId loadDataFile(App& app) {
         app.flagSearchPending = false;
         return ScreenId::mainMenu;
     }
-    if (app.search.walkActive || app.flagSearchPending) {
+    // The first flag file missing ends the flag search as a walk would end
+    // (a walk loads its later files itself, in search/search_loop.cpp).
+    if (app.flagSearchPending) {
         app.flagSearchPending = false;
         return ScreenId::noMoreFiles;
     }
