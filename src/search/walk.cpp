@@ -9,7 +9,7 @@ namespace quendal {
 namespace {
 
 // The number of the leading digits of text, at most `width` of them.
-int leadingNumber(std::string_view text, std::size_t width) {
+int leadingDigits(std::string_view text, std::size_t width) {
     int n = 0;
     for (std::size_t i = 0; i < text.size() && i < width; ++i) {
         const char c = text[i];
@@ -21,10 +21,10 @@ int leadingNumber(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-int fileNumberOf(std::string_view fileName) { return leadingNumber(fileName, 4); }
+int fileNumberOf(std::string_view fileName) { return leadingDigits(fileName, 4); }
 
 int monthOf(std::string_view fileName) {
-    return fileName.size() > 2 ? leadingNumber(fileName.substr(2), 2) : 0;
+    return fileName.size() > 2 ? leadingDigits(fileName.substr(2), 2) : 0;
 }
 
 std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_view extension) {
