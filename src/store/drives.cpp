@@ -320,13 +320,20 @@ FileRead readRegularFile(const fs::path& file) {
     return result;
 }
 
-FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) const {
+FileError Drives::locate(std::string_view dosPath, fs::path& file) const {
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     const fs::path existing = findEntry(dir, dos.name);
-    return writeFileAtomic(existing.empty() ? dir / dos.name : existing, bytes);
+    file = existing.empty() ? dir / dos.name : existing;
+    return FileError::none;
+}
+
+FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) const {
+    fs::path file;
+    if (const FileError e = locate(dosPath, file); e != FileError::none) return e;
+    return writeFileAtomic(file, bytes);
 }
 
 FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,

@@ -12,7 +12,18 @@
 
 namespace quendal {
 
-enum class FileError { none, invalidName, driveNotReady, notFound, readFailed, writeFailed, exists };
+// changedOnDisk: a save found the file no longer holding what this copy last
+// read or wrote there (store/sharing.h), and wrote nothing.
+enum class FileError {
+    none,
+    invalidName,
+    driveNotReady,
+    notFound,
+    readFailed,
+    writeFailed,
+    exists,
+    changedOnDisk,
+};
 
 struct FileRead {
     FileError error = FileError::none;
@@ -36,6 +47,9 @@ public:
     explicit Drives(std::filesystem::path dataDir);
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
+    // Where a DOS path lies on disk: the drive's directory and the entry of
+    // that name (the existing one in any case, else the name upper-cased).
+    FileError locate(std::string_view dosPath, std::filesystem::path& file) const;
     // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file.
     FileRead read(std::string_view dosPath) const;
     // Replaces or creates the file atomically: the old file stays as it was
