@@ -18,10 +18,7 @@ const std::string load8806 = "L<Enter>C8806.MMM<Enter>";
 const std::string newTitle = "888<Enter>nNEW TITLE<Enter>y";
 
 std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return namesBesideLocks(dir);
 }
 
 // The sample 8806.MMM with the title the journey types.

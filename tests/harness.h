@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/run.h"
@@ -42,6 +44,19 @@ private:
 
 inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The names in a directory, sorted, without the lock files that copies of the
+// program keep beside the files they load and save (".8801.MMM.lock").
+inline std::vector<std::string> namesBesideLocks(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const bool lock = name.size() > 6 && name[0] == '.' && name.ends_with(".lock");
+        if (!lock) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline std::string readFile(const std::filesystem::path& p) {

@@ -144,7 +144,7 @@ TEST(SaveFailure, ErrorBoxThenMainMenuWithNothingHalfWritten) {
     EXPECT_EQ(h.app.store.recordCount, 2);
     EXPECT_EQ(h.app.store.workingPath, "8806.PPP");
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "8806.PPP"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir.path()), {}), 1);
+    EXPECT_EQ(namesBesideLocks(h.dir.path()), std::vector<std::string>{"8806.PPP"});
 }
 
 TEST(SaveFailure, InvalidNamesAreRefusedAndTouchNothing) {

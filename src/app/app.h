@@ -6,6 +6,7 @@
 #include "store/config.h"
 #include "store/drives.h"
 #include "store/record_store.h"
+#include "store/sharing.h"
 #include "ui/console/console.h"
 
 namespace quendal {
@@ -41,6 +42,11 @@ struct App {
     Printer printer;
     Config config;
     RecordStore store;
+    // Other copies in the data directory see this one's hold on the file it
+    // has in memory; the settings file's bytes as read at start-up or last
+    // written are checked before the setup menu writes it again.
+    FileHold hold;
+    DiskBaseline configOnDisk;
     int todayNumber = 0;
 
     int stopColumn = 0;  // editLine's limit, kept between entries

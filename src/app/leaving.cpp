@@ -42,6 +42,7 @@ ScreenId runStartNewFile(App& app) {
         if (!confirmDiscard(app)) return ScreenId::mainMenu;
     } else {
         clearStore(app.store, app.search.walkActive);
+        app.hold.release();
     }
     return ScreenId::logoAndFirstMenu;
 }
@@ -57,6 +58,7 @@ ScreenId runReturnToFirstMenuQuestion(App& app) {
 ScreenId returnToFirstMenu(App& app) {
     RecordStore& store = app.store;
     clearStore(store, app.search.walkActive);
+    app.hold.release();
     store.workingPath.clear();
     store.currentFileName.clear();
     store.currentExtension.clear();

@@ -24,6 +24,8 @@ bool loadNextWalkFile(App& app) {
     if (!next) return false;
     store.currentFileName = *next;
     clearStore(store, true);
+    // A walk only reads: it holds no file, and a save after it is checked.
+    app.hold.release();
 
     Screen& scr = app.scr();
     scr.clear();

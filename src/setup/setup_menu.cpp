@@ -56,6 +56,26 @@ bool askStartingNumber(App& app) {
     }
 }
 
+// The whole configuration written, unless another copy has written the file
+// since this one read it or last wrote it: then O writes over it, and Esc
+// keeps it as it is, the settings in force for this run only.
+ScreenId writeSettings(App& app) {
+    const auto file = app.drives.dataDir() / configFileName;
+    FileError error = writeConfig(file, app.config, app.configOnDisk, false);
+    if (error == FileError::changedOnDisk) {
+        showChangedOnDisk(app, configFileName, false);
+        for (;;) {
+            const Key key = app.con.waitKey();
+            if (key.is(keys::esc)) return ScreenId::mainMenu;
+            if (key.letter('O')) break;
+            app.con.beep();
+        }
+        error = writeConfig(file, app.config, app.configOnDisk, true);
+    }
+    if (error != FileError::none) showDiskOrPrinterError(app);
+    return ScreenId::mainMenu;
+}
+
 // The default-drive question, then the whole configuration written. A failed
 // write leaves the old file whole; the settings stay in force for this run.
 ScreenId leaveSetup(App& app) {
@@ -72,9 +92,7 @@ ScreenId leaveSetup(App& app) {
         key = app.con.waitKey();
     }
     app.config.defaultDrive = std::string(1, char(upperCaseChar(key.code)));
-    if (!writeConfig(app.drives.dataDir() / configFileName, app.config))
-        showDiskOrPrinterError(app);
-    return ScreenId::mainMenu;
+    return writeSettings(app);
 }
 
 const ColorScheme* schemeOf(const Key& key) {

@@ -3,6 +3,7 @@
 
 #include "store/drives.h"
 #include "store/item_syntax.h"
+#include "store/sharing.h"
 
 namespace quendal {
 
@@ -27,13 +28,15 @@ int colorNumber(double value) {
 
 }  // namespace
 
-ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigFault>* faults) {
+ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigFault>* faults,
+                       DiskBaseline* read) {
     std::error_code ec;
     const fs::path path = onDisk(file);
     if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
     const FileRead contents = readRegularFile(path);
     if (contents.error != FileError::none) return ConfigError::unreadable;
     const std::string& bytes = contents.bytes;
+    if (read) noteOnDisk(*read, path, bytes);
 
     ItemReader reader(bytes);
     int item = 0;
@@ -113,6 +116,11 @@ std::string configBytes(const Config& config) {
 
 bool writeConfig(const fs::path& file, const Config& config) {
     return writeFileAtomic(onDisk(file), configBytes(config)) == FileError::none;
+}
+
+FileError writeConfig(const fs::path& file, const Config& config, DiskBaseline& read,
+                      bool overwrite) {
+    return replaceChecked(onDisk(file), configBytes(config), read, overwrite);
 }
 
 }  // namespace quendal

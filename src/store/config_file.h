@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "store/config.h"
+#include "store/drives.h"
+#include "store/record_store.h"
 
 namespace quendal {
 
@@ -23,13 +25,18 @@ struct ConfigFault {
 // Reads the 50 items of the file into config. Items read before a failure
 // stay; the caller ends the program on any error. With `faults`, what a
 // strict reader would refuse is listed there too.
+// With `read`, the file's bytes are noted there for writeConfig's check.
 ConfigError readConfig(const std::filesystem::path& file, Config& config,
-                       std::vector<ConfigFault>* faults = nullptr);
+                       std::vector<ConfigFault>* faults = nullptr, DiskBaseline* read = nullptr);
 // The words of a start-up error report, for example "file not found".
 std::string describe(ConfigError error);
 
 // The whole file as bytes, then written atomically. False on any failure.
 std::string configBytes(const Config& config);
 bool writeConfig(const std::filesystem::path& file, const Config& config);
+// The same, unless the file is `read`'s and no longer holds what was read or
+// last written (changedOnDisk) and overwrite is not set (store/sharing.h).
+FileError writeConfig(const std::filesystem::path& file, const Config& config, DiskBaseline& read,
+                      bool overwrite);
 
 }  // namespace quendal

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "store/item_syntax.h"
+#include "store/sharing.h"
 
 namespace quendal {
 
@@ -184,26 +185,35 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 }
 
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
-    FileRead file = drives.read(store.workingPath);
+    std::filesystem::path path;
+    FileRead file;
+    file.error = drives.locate(store.workingPath, path);
+    if (file.error == FileError::none) file = readRegularFile(path);
     if (file.error != FileError::none) {
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;
     }
     const LoadError error = parseDataFile(file.bytes, store, fault);
+    if (error == LoadError::garbled) return error;
+    // What is on disk now, for the check of a later save over it.
     if (error == LoadError::none) {
         // A whole file gives the same store whatever the store held before.
+        noteOnDisk(store.onDisk, path, file.bytes);
         store.savedBytes = std::move(file.bytes);
         store.savedBytesAsRead = true;
         store.savedPath = store.workingPath;
-    } else if (error == LoadError::inputPastEnd) {
+    } else {
+        noteOnDisk(store.onDisk, path, std::move(file.bytes));
         noteSaved(store, store.workingPath);
     }
     return error;
 }
 
-FileError writeDataFile(const Drives& drives, RecordStore& store) {
+FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite) {
+    std::filesystem::path path;
+    if (const FileError e = drives.locate(store.workingPath, path); e != FileError::none) return e;
     std::string bytes = dataFileBytes(store);
-    const FileError error = drives.writeAtomic(store.workingPath, bytes);
+    const FileError error = replaceChecked(path, bytes, store.onDisk, overwrite);
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
         store.savedBytesAsRead = false;

@@ -48,10 +48,12 @@ std::string describe(const LoadFault& fault);
 LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault = nullptr);
 
 // Disk-level load and save of store.workingPath. Both note what the file now
-// holds in store.savedBytes and savedPath (a load that read nothing, or a
-// garbled file, leaves them).
+// holds in store.savedBytes and savedPath, and its bytes on disk in
+// store.onDisk (a load that read nothing, or a garbled file, leaves them).
+// A save over the file of store.onDisk that no longer holds those bytes
+// writes nothing (changedOnDisk) unless overwrite is set.
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr);
-FileError writeDataFile(const Drives& drives, RecordStore& store);
+FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite = false);
 
 // Takes the store as it is now for what its file holds.
 void noteSaved(RecordStore& store, std::string_view path);

@@ -1,5 +1,9 @@
 #include "store/file_dialogs.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include "store/data_file.h"
 #include "store/file_selection.h"
 #include "ui/department_list.h"
@@ -53,7 +57,9 @@ ScreenId showLoading(App& app) {
 
 ScreenId loadDataFile(App& app) {
     RecordStore& store = app.store;
+    const std::string path = store.workingPath;
     const LoadError error = readDataFile(app.drives, store);
+    if (error == LoadError::none || error == LoadError::inputPastEnd) holdFile(app, path);
     if (error == LoadError::none) {
         store.workingPath = store.currentFileName;
         // The flag search's first file: runFlagSearch hands over to the
@@ -70,8 +76,10 @@ ScreenId loadDataFile(App& app) {
 
     const ScreenId next = showDiskError(app);
     // What a file that ends early left is no one's unsaved work.
-    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu)
+    if (error == LoadError::inputPastEnd && next == ScreenId::logoAndFirstMenu) {
         noteSaved(store, store.savedPath);
+        app.hold.release();
+    }
     return next;
 }
 
@@ -84,56 +92,75 @@ ScreenId showDiskError(App& app) {
     return ScreenId::logoAndFirstMenu;
 }
 
-ScreenId runAskSaveName(App& app) {
+namespace {
+
+ScreenId save(App& app, bool overwrite);
+
+// The dialogue's new name, its drive and the save. Esc at either leaves for
+// the main menu with nothing saved, also when a quit asked for the save.
+ScreenId saveUnderNewName(App& app) {
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
     RecordStore& store = app.store;
-    bool newName = store.currentFileName.empty();
-    if (!newName) {
-        scr.clear();
-        drawPromptBox(app.con, roles);
-        scr.printAt(12, 17, "Save file under filename of ");
-        writeIn(app.con, roles, roles.accent, 12, 45, fitText(store.currentFileName, 16));
-        scr.print(" ? (Y/N)");
-        scr.printAt(25, 33, "[Esc] for menu");
-        const auto keep = waitYesNo(app.con, true);
-        if (!keep) return ScreenId::mainMenu;
-        newName = !*keep;
+    drawDepartmentList(app.con, app.config);
+    std::optional<std::string> name;
+    if (store.flagFileMode) {
+        scr.printAt(23, 18, "Enter new filename (1001-1012 + .EXTENSION) ");
+        name = enterFileName(app, 62);
+    } else {
+        scr.printAt(21, 1,
+                    "If Maint.Flag File, Use Filename 1001-1012 / 1101-1112 / 1201-1212 Etc. + .Ext");
+        scr.printAt(23, 15, "Enter New Filename ");
+        writeIn(app.con, roles, roles.accent, 23, 34, "(YYMM.EXT)");
+        scr.print(":");
+        name = enterFileName(app, 45);
     }
-    if (newName) {
-        drawDepartmentList(app.con, app.config);
-        std::optional<std::string> name;
-        if (store.flagFileMode) {
-            scr.printAt(23, 18, "Enter new filename (1001-1012 + .EXTENSION) ");
-            name = enterFileName(app, 62);
-        } else {
-            scr.printAt(21, 1,
-                        "If Maint.Flag File, Use Filename 1001-1012 / 1101-1112 / 1201-1212 Etc. + .Ext");
-            scr.printAt(23, 15, "Enter New Filename ");
-            writeIn(app.con, roles, roles.accent, 23, 34, "(YYMM.EXT)");
-            scr.print(":");
-            name = enterFileName(app, 45);
-        }
-        if (!name) return ScreenId::mainMenu;
-        store.currentFileName = *name;
+    if (name) store.currentFileName = *name;
+    if (!name || !askDrive(app, true)) {
+        app.quitAfterSave = false;
+        return ScreenId::mainMenu;
     }
-    if (!askDrive(app, newName)) return newName ? ScreenId::mainMenu : ScreenId::logoAndFirstMenu;
     scr.clear();
     store.workingPath = store.currentDrive + store.currentFileName;
     return saveDataFile(app);
 }
 
-ScreenId saveDataFile(App& app) {
+// The file to be saved over holds what another copy saved since this one
+// read it: the user chooses to replace it, to save under a new name, or to
+// leave both as they are.
+ScreenId askAboutChangedFile(App& app) {
+    RecordStore& store = app.store;
+    showChangedOnDisk(app, store.currentFileName, true);
+    for (;;) {
+        const Key key = app.con.waitKey();
+        if (key.letter('O')) return save(app, true);
+        if (key.letter('N')) {
+            store.workingPath = store.currentFileName;
+            return saveUnderNewName(app);
+        }
+        if (key.is(keys::esc)) {
+            store.workingPath = store.currentFileName;
+            app.quitAfterSave = false;
+            return ScreenId::mainMenu;
+        }
+        app.con.beep();
+    }
+}
+
+ScreenId save(App& app, bool overwrite) {
     Screen& scr = app.scr();
     RecordStore& store = app.store;
     scr.clear();
     scr.printAt(12, 29, "Saving ");
     writeIn(app.con, app.colors(), app.colors().accent, 12, 36, " " + store.workingPath + " ");
-    if (writeDataFile(app.drives, store) != FileError::none) {
+    const FileError error = writeDataFile(app.drives, store, overwrite);
+    if (error == FileError::changedOnDisk) return askAboutChangedFile(app);
+    if (error != FileError::none) {
         showDiskOrPrinterError(app);
         app.quitAfterSave = false;
         return ScreenId::mainMenu;
     }
+    holdFile(app, store.workingPath);
     store.workingPath = store.currentFileName;
     if (app.quitAfterSave) {
         app.quitAfterSave = false;
@@ -141,6 +168,103 @@ ScreenId saveDataFile(App& app) {
         return ScreenId::exitProgram;
     }
     return ScreenId::mainMenu;
+}
+
+// Room for a text centred between the sides of the wide prompt box.
+int centredInBox(std::size_t length) {
+    return 2 + (77 - static_cast<int>(std::min<std::size_t>(length, 77))) / 2;
+}
+
+std::string clockOf(std::time_t since) {
+    struct tm t {};
+    if (since <= 0 || !::localtime_r(&since, &t)) return "--:--";
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
+    return text;
+}
+
+}  // namespace
+
+ScreenId runAskSaveName(App& app) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    RecordStore& store = app.store;
+    if (store.currentFileName.empty()) return saveUnderNewName(app);
+    scr.clear();
+    drawPromptBox(app.con, roles);
+    scr.printAt(12, 17, "Save file under filename of ");
+    writeIn(app.con, roles, roles.accent, 12, 45, fitText(store.currentFileName, 16));
+    scr.print(" ? (Y/N)");
+    scr.printAt(25, 33, "[Esc] for menu");
+    const auto keep = waitYesNo(app.con, true);
+    if (!keep) return ScreenId::mainMenu;
+    if (!*keep) return saveUnderNewName(app);
+    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    scr.clear();
+    store.workingPath = store.currentDrive + store.currentFileName;
+    return saveDataFile(app);
+}
+
+ScreenId saveDataFile(App& app) {
+    return save(app, false);
+}
+
+void holdFile(App& app, std::string_view dosPath) {
+    std::filesystem::path file;
+    if (app.drives.locate(dosPath, file) == FileError::none)
+        app.hold.take(file, std::time(nullptr));
+    else
+        app.hold.release();
+}
+
+void showChangedOnDisk(App& app, std::string_view name, bool offerNewName) {
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    scr.clear();
+    drawWidePromptBox(app.con, roles);
+    app.con.beep();
+    const std::string warning =
+        "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded";
+    writeIn(app.con, roles, roles.accent, 12, centredInBox(warning.size()), warning);
+    if (offerNewName) {
+        const std::string_view line = "[O] Overwrite   [N] New filename   [ESC] for menu";
+        const int col = centredInBox(line.size());
+        drawKeyLegendAt(app.con, roles, 14, col, line,
+                        {{col, "[O]"}, {col + 16, "[N]"}, {col + 35, "[ESC]"}});
+    } else {
+        const std::string_view line = "[O] Overwrite   [ESC] for menu";
+        const int col = centredInBox(line.size());
+        drawKeyLegendAt(app.con, roles, 14, col, line, {{col, "[O]"}, {col + 16, "[ESC]"}});
+    }
+}
+
+bool confirmLoadWhenHeld(App& app, std::string_view dosPath) {
+    // This copy's own hold would show as another's; what it held is going.
+    app.hold.release();
+    std::filesystem::path file;
+    if (app.drives.locate(dosPath, file) != FileError::none) return true;
+    const std::optional<Holder> holder = findHolder(file);
+    if (!holder) return true;
+
+    Screen& scr = app.scr();
+    const ColorRoles& roles = app.colors();
+    scr.clear();
+    drawWidePromptBox(app.con, roles);
+    app.con.beep();
+    DosName dos;
+    const std::string name = parseDosPath(dosPath, dos) ? dos.name : std::string(dosPath);
+    const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
+    const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
+    const std::string tail = " since " + clockOf(holder->since);
+    const int room = 77 - static_cast<int>(head.size() + tail.size());
+    const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);
+    const std::string notice = head + host + tail;
+    writeIn(app.con, roles, roles.accent, 12, centredInBox(notice.size()), notice);
+    const std::string_view question = "Load it anyway ? (Y/N)";
+    scr.printAt(14, centredInBox(question.size()), question);
+    const auto answer = waitYesNo(app.con, true);
+    scr.clear();
+    return answer.value_or(false);
 }
 
 }  // namespace quendal

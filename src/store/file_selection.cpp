@@ -36,6 +36,16 @@ ScreenId directoryError(App& app) {
     return ScreenId::logoAndFirstMenu;
 }
 
+// The notice of another copy's hold on a template or the first flag file; a
+// no leaves as Esc at the drive question does.
+bool declinedAsHeld(App& app) {
+    if (confirmLoadWhenHeld(app, app.store.workingPath)) return false;
+    app.store.workingPath = app.store.currentFileName;
+    app.store.currentDrive.clear();
+    cancelPendingFlagSearch(app);
+    return true;
+}
+
 }  // namespace
 
 bool confirmDiscard(App& app) {
@@ -50,6 +60,7 @@ bool confirmDiscard(App& app) {
         if (key.is(keys::esc) || key.letter('N')) return false;
         if (key.letter('Y')) {
             clearStore(app.store, app.search.walkActive);
+            app.hold.release();
             return true;
         }
         app.con.beep();
@@ -151,6 +162,7 @@ ScreenId runLoadOldFile(App& app) {
     app.stopColumn = 67;
     const auto name = editLine(app.con, app.stopColumn);
     if (!name) return ScreenId::mainMenu;
+    if (!confirmLoadWhenHeld(app, app.store.currentDrive + *name)) return ScreenId::mainMenu;
     app.store.currentFileName = *name;
     app.store.workingPath = app.store.currentDrive + *name;
     return showLoading(app);
@@ -167,7 +179,8 @@ ScreenId runBlankTemplate(App& app) {
     if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
-    return showLoading(app);
+    if (!declinedAsHeld(app)) return showLoading(app);
+    return ScreenId::logoAndFirstMenu;
 }
 
 ScreenId runFlagSearch(App& app) {
@@ -179,6 +192,7 @@ ScreenId runFlagSearch(App& app) {
     if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
+    if (declinedAsHeld(app)) return ScreenId::logoAndFirstMenu;
     // Nothing of an earlier search carries into this one, not even to the
     // no-more-files screen of a first file that is missing.
     app.search = SearchState{};

@@ -15,6 +15,14 @@ struct Record {
     double number = 0;
 };
 
+// What this copy last read from or wrote to a data file on disk, byte for
+// byte, and which file (store/sharing.h): a save over that file first checks
+// that it still holds them. A clear of the store keeps it.
+struct DiskBaseline {
+    std::string file;  // the file's diskIdentity; empty before any
+    std::string bytes;
+};
+
 struct RecordStore {
     std::array<Record, slotBound + 1> slots;
     int recordCount = 0;
@@ -39,6 +47,7 @@ struct RecordStore {
     std::string savedBytes;
     std::string savedPath;
     bool savedBytesAsRead = false;
+    DiskBaseline onDisk;
 
     Record& record(int i) { return slots[i]; }
     const Record& record(int i) const { return slots[i]; }
