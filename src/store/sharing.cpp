@@ -202,6 +202,7 @@ std::optional<Holder> findHolder(const fs::path& file) {
 }
 
 bool FileHold::take(const fs::path& file, std::time_t since) {
+    if (fd_ >= 0 && lockFileFor(file) == lockFile_) return true;
     release();
     const int fd = openLockFile(file, true);
     if (fd < 0) return false;
@@ -220,6 +221,7 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
         return false;
     }
     fd_ = fd;
+    lockFile_ = lockFileFor(file);
     return true;
 }
 

@@ -52,15 +52,17 @@ public:
     FileHold& operator=(const FileHold&) = delete;
     ~FileHold() { release(); }
 
-    // Holds file from `since` on, letting go of any file held before. False,
-    // and nothing held, where no lock can be had (a read-only directory, a
-    // server without locks): the copy then works on without telling others.
+    // Holds file from `since` on, letting go of any file held before; a file
+    // held already keeps the time it was first held. False, and nothing held,
+    // where no lock can be had (a read-only directory, a server without
+    // locks): the copy then works on without telling others.
     bool take(const std::filesystem::path& file, std::time_t since);
     void release();
     bool holds() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
+    std::filesystem::path lockFile_;
 };
 
 // Replaces file with bytes as writeFileAtomic does, under the save lock: the
