@@ -24,18 +24,8 @@ DATA=$WORK/data
 mkdir "$DATA"
 cp "$SAMPLES/QDLCOLOR.DAT" "$DATA/"
 
-# Month after month from 0001; every other record is a BLUERIDGE one.
-awk -v dir="$DATA" 'BEGIN {
-    n = 1
-    for (f = 0; f < 1000; f++) {
-        name = sprintf("%s/%04d.MMM", dir, n)
-        printf "\"HOURS\",120,\"BENCHMARK LOG - MAINT SHOP\",7,\"DATE\",\"SITE\",\"EQUIPMENT\",\"WORK DONE\",\"PARTS\",\"TECHNICIAN\",\"MONTH %d\"\r\n", f + 1 > name
-        for (i = 1; i <= 120; i++)
-            printf "\"%04d%02d\",\"%s %d\",\"PUMP STATION %d\",\"REPLACED SEAL AND CHECKED PRESSURE ON LINE %d\",\"GASKET KIT %d\",\"J. SMITH\",%d.25\r\n", n, i % 28 + 1, (i % 2 ? "BLUERIDGE SITE" : "OAK HILL SITE"), i, i, i, f, (f * 7 + i) % 1000 > name
-        close(name)
-        n += (n % 100 == 12) ? 89 : 1
-    }
-}'
+source "$(dirname "$0")/lib/monthly_files.sh"
+make_monthly_files "$DATA"
 files=$(ls "$DATA"/*.MMM | wc -l)
 mb=$(du -sm "$DATA" | cut -f1)
 

@@ -197,9 +197,10 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
     if (error == LoadError::garbled) return error;
     // What is on disk now, for the check of a later save over it.
     if (error == LoadError::none) {
-        // A whole file gives the same store whatever the store held before.
-        noteOnDisk(store.onDisk, path, file.bytes);
-        store.savedBytes = std::move(file.bytes);
+        // A whole file gives the same store whatever the store held before,
+        // so its bytes on disk stand for the store as loaded too.
+        noteOnDisk(store.onDisk, path, std::move(file.bytes));
+        store.savedBytes.clear();
         store.savedBytesAsRead = true;
         store.savedPath = store.workingPath;
     } else {
@@ -244,7 +245,7 @@ bool hasUnsavedWork(const RecordStore& store) {
     if (!holdsWork(store)) return false;
     if (!store.savedBytesAsRead) return dataFileBytes(store) != store.savedBytes;
     auto asLoaded = std::make_unique<RecordStore>();
-    parseInto(store.savedBytes, *asLoaded, nullptr);
+    parseInto(store.onDisk.bytes, *asLoaded, nullptr);
     return dataFileBytes(store) != dataFileBytes(*asLoaded);
 }
 

@@ -41,9 +41,10 @@ struct RecordStore {
     bool flagFileMode = false;
 
     // The store as last read from or written to a file and that file's DOS
-    // path: a store that differs holds unsaved work. After a whole load these
-    // are the file's own bytes (savedBytesAsRead), turned into this program's
-    // form only when someone asks, so a walk across many files reads each once.
+    // path: a store that differs holds unsaved work. After a whole load the
+    // store as loaded is the file's own bytes, kept in onDisk alone
+    // (savedBytesAsRead) and turned into this program's form only when
+    // someone asks, so a walk across many files reads each once, uncopied.
     std::string savedBytes;
     std::string savedPath;
     bool savedBytesAsRead = false;
