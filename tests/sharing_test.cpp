@@ -1,6 +1,8 @@
 // Several copies in one data directory: the save check, the in-use notice,
 // the settings file, and the locks beneath them when holders die, wait or
 // cannot lock at all.
+#include "store/sharing.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include "harness.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
-#include "store/sharing.h"
 
 namespace quendal::test {
 namespace {
@@ -86,7 +87,8 @@ TEST(SaveCheck, ReplacesOnlyWhatThisCopyHasSeen) {
     } cases[] = {
         {"unchanged since read", "8801.MMM", "as read", false, FileError::none},
         {"changed by another copy", "8801.MMM", "another's", false, FileError::changedOnDisk},
-        {"changed, and the user chose to overwrite", "8801.MMM", "another's", true, FileError::none},
+        {"changed, and the user chose to overwrite", "8801.MMM", "another's", true,
+         FileError::none},
         {"removed meanwhile: written again", "8801.MMM", nullptr, false, FileError::none},
         {"a name this copy never read", "8802.MMM", "another's", false, FileError::none},
         {"the same name in another case", "8801.mmm", "another's", false, FileError::changedOnDisk},
@@ -171,8 +173,8 @@ TEST_F(TwoDesks, AQuitWhoseSaveMeetsAChangedFileEndsNothing) {
 
 TEST_F(TwoDesks, TheNoticeNamesTheHolderAndNoLoadsNothing) {
     b.journey(load8806, ScreenId::logoAndFirstMenu);
-    const std::string notice = "8806.MMM is in use by " + loginName() + " on " + hostName() +
-                               " since ";
+    const std::string notice =
+        "8806.MMM is in use by " + loginName() + " on " + hostName() + " since ";
     const int col = 2 + (77 - int(notice.size() + 5)) / 2;
     EXPECT_EQ(b.at(12, col, int(notice.size())), notice);
     const std::string clock = b.at(12, col + int(notice.size()), 5);
@@ -200,8 +202,8 @@ TEST_F(TwoDesks, TemplatesAndTheFirstFlagFileAskToo) {
     fs::copy_file(samples / "1001.FFF", a.dir.path() / "1001.FFF");
     a.app.config.flagStartFile = "1001";
     b.app.config.flagStartFile = "1001";
-    for (const auto& [name, keys] : {std::pair{"TEMPLATE.MMM", "B<Enter>c"},
-                                     std::pair{"1001.FFF", "M22<Enter>c"}}) {
+    for (const auto& [name, keys] :
+         {std::pair{"TEMPLATE.MMM", "B<Enter>c"}, std::pair{"1001.FFF", "M22<Enter>c"}}) {
         FileHold holder;
         ASSERT_TRUE(holder.take(a.dir.path() / name, std::time(nullptr)));
         const std::string notice = std::string(name) + " is in use by " + loginName();
@@ -456,7 +458,8 @@ TEST(Sharing, ChangedSettingsFileWarnsAndEscKeepsItForThisRunOnly) {
 
     // The setup menu left through the drive question with D.
     h.journey("P<Esc>d", ScreenId::mainMenu);
-    const std::string warning = "** WARNING ** QDLCOLOR.DAT was changed on disk since it was loaded";
+    const std::string warning =
+        "** WARNING ** QDLCOLOR.DAT was changed on disk since it was loaded";
     EXPECT_EQ(h.at(12, 7, int(warning.size())), warning);
     EXPECT_EQ(h.at(14, 25, 30), "[O] Overwrite   [ESC] for menu");
     const int beeps = h.keys.beeps();

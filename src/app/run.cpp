@@ -31,7 +31,8 @@ int todayNumberOf(const LocalTime& t) {
 bool startUp(App& app, std::string& report) {
     app.store.fieldCount = 7;
     app.todayNumber = todayNumberOf(app.con.now());
-    const ConfigError error = readConfig(app.drives.dataDir() / configFileName, app.config, nullptr, &app.configOnDisk);
+    const ConfigError error =
+        readConfig(app.drives.dataDir() / configFileName, app.config, nullptr, &app.configOnDisk);
     if (error == ConfigError::none) return true;
     report = std::string(configFileName) + ": " + describe(error);
     return false;

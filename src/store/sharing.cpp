@@ -69,7 +69,8 @@ std::optional<struct flock> conflictingLock(int fd, short type, off_t start, off
 // through the directory's) may read and write its lock file, whatever the
 // umask of the copy that made it.
 void shareWithWriters(int fd, const fs::path& file) {
-    struct stat dir {}, data {};
+    struct stat dir {
+    }, data{};
     if (::stat(directoryOf(file).c_str(), &dir) != 0) return;
     const bool hasData = ::stat(file.c_str(), &data) == 0;
     const auto writable = [&](mode_t bit) {
@@ -113,8 +114,7 @@ int openLockFile(const fs::path& file, bool create) {
 }
 
 std::string loginName() {
-    if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
-        return pw->pw_name;
+    if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
     return std::to_string(::geteuid());
 }
 
