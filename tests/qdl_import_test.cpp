@@ -1,16 +1,25 @@
 // qdl import: a CSV made into a data file as the program would hold it, what
 // is refused and why, and the file back through export and through quendal.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <ctime>
 #include <memory>
+#include <optional>
 
 #include "qdl/csv.h"
 #include "qdl_run.h"
 #include "store/data_file.h"
+#include "store/sharing.h"
 
 namespace quendal::qdl::test {
 namespace {
 
+using quendal::test::namesBesideLocks;
 using quendal::test::readFile;
 using quendal::test::TempDir;
 using quendal::test::writeFile;
@@ -136,8 +145,203 @@ TEST_F(ImportFixture, AnExistingFileIsReplacedOnlyWithForceAndUnderItsOwnName) {
     EXPECT_NE(readFile(lower), "OLD");
     EXPECT_FALSE(fs::exists(dir.path() / "1001.FFF") &&
                  !fs::equivalent(dir.path() / "1001.FFF", lower));
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file stayed";
+    EXPECT_EQ(namesBesideLocks(dir.path()), (std::vector<std::string>{"1001.fff", "in.csv"}))
+        << "a temporary file stayed";
+}
+
+std::string clockAt(std::time_t t) {
+    struct tm local {};
+    localtime_r(&t, &local);
+    char text[8];
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
+
+TEST_F(ImportFixture, AFileACopyOfQuendalHoldsIsNotWrittenEvenWithForce) {
+    const std::string user = getpwuid(geteuid())->pw_name;
+    std::array<char, 256> host{};
+    ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+    const std::time_t since = 1700000000;
+    const std::string lower = (dir.path() / "1001.fff").string();
+    struct Case {
+        std::string existing;  // the file on disk before, if any
+        bool force;
+    } cases[] = {{out, false}, {out, true}, {lower, true}, {"", false}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing + (c.force ? " --force" : ""));
+        if (!c.existing.empty()) writeFile(c.existing, "OLD");
+        FileHold hold;
+        ASSERT_TRUE(hold.take(out, since));
+        const QdlRun r = import(names + "A,B,C,D,E,F,1\r\n",
+                                c.force ? std::vector<std::string>{"--force"}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "qdl: " + (c.existing.empty() ? out : c.existing) + ": in use by " +
+                             user + " on " + host.data() + " since " + clockAt(since) +
+                             "; not written\n");
+        std::vector<std::string> before = {"in.csv"};
+        if (!c.existing.empty()) {
+            before.insert(before.begin(), fs::path(c.existing).filename().string());
+            EXPECT_EQ(readFile(c.existing), "OLD");
+        }
+        EXPECT_EQ(namesBesideLocks(dir.path()), before);
+
+        // Once that copy lets go, the same import goes through.
+        hold.release();
+        const QdlRun after = import(names + "A,B,C,D,E,F,1\r\n", {"--force"});
+        EXPECT_EQ(after.status, 0) << after.err;
+        EXPECT_NE(readFile(c.existing.empty() ? out : c.existing), "OLD");
+        fs::remove(c.existing.empty() ? out : c.existing);
+    }
+}
+
+// qdl in a child process; it starts when the write end of `gate` is closed
+// everywhere, so that several start at once.
+struct Child {
+    pid_t pid = -1;
+    int errPipe = -1;
+};
+
+Child startQdl(const std::vector<std::string>& args, const int gate[2]) {
+    int errPipe[2];
+    if (pipe(errPipe) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errPipe[0]);
+        close(gate[1]);
+        char c;
+        while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        const QdlRun r = qdl(args);
+        (void)!write(errPipe[1], r.err.data(), r.err.size());
+        _exit(r.status);
+    }
+    close(errPipe[1]);
+    return {pid, errPipe[0]};
+}
+
+QdlRun finish(const Child& child) {
+    QdlRun r;
+    char buf[512];
+    for (ssize_t n; (n = read(child.errPipe, buf, sizeof buf)) != 0;) {
+        if (n > 0) r.err.append(buf, std::size_t(n));
+        else if (errno != EINTR) break;
+    }
+    close(child.errPipe);
+    int status = 0;
+    if (waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    return r;
+}
+
+// Without locks (a file server without a lock manager) only the write itself
+// can keep the second import from replacing the first; with them, the
+// program's case-blind look-up is made again under the lock, which alone
+// stops 1001.fff from being written beside 1001.FFF.
+TEST_F(ImportFixture, OfTwoImportsOfOneFileAtOnceExactlyOneWritesItWhole) {
+    const fs::path race = dir.path() / "race";
+    fs::create_directory(race);
+    std::string small = names + "A,B,C,D,E,F,1\r\n", large = names;
+    for (int i = 0; i < 120; ++i) large += "LONGER TEXT,B,C,D,E,F,2\r\n";
+    const std::string csvs[] = {(dir.path() / "a.csv").string(), (dir.path() / "b.csv").string()};
+    writeFile(csvs[0], small);
+    writeFile(csvs[1], large);
+    std::string expected[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string ref = (dir.path() / ("REF" + std::to_string(i) + ".FFF")).string();
+        ASSERT_EQ(qdl({"import", csvs[i], ref}).status, 0);
+        expected[i] = readFile(ref);
+    }
+    ASSERT_NE(expected[0], expected[1]);
+
+    struct Case {
+        std::string names[2];
+        int lockError;
+    } cases[] = {
+        {{"1001.FFF", "1001.FFF"}, 0},
+        {{"1001.FFF", "1001.FFF"}, ENOLCK},
+        {{"1001.FFF", "1001.fff"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names[1] + (c.lockError ? ", no locks" : ""));
+        failLocksForTests(c.lockError);
+        const std::shared_ptr<void> locksAgain(nullptr, [](void*) { failLocksForTests(0); });
+        for (int round = 0; round < 100; ++round) {
+            std::string outs[2];
+            Child children[2];
+            int gate[2];
+            ASSERT_EQ(pipe(gate), 0);
+            for (int i = 0; i < 2; ++i) {
+                outs[i] = (race / c.names[i]).string();
+                children[i] = startQdl({"import", csvs[i], outs[i]}, gate);
+            }
+            close(gate[1]);
+            const QdlRun runs[2] = {finish(children[0]), finish(children[1])};
+            close(gate[0]);
+
+            ASSERT_EQ((runs[0].status == 0) + (runs[1].status == 0), 1)
+                << "round " << round << ": " << runs[0].err << runs[1].err;
+            const int won = runs[0].status == 0 ? 0 : 1;
+            const QdlRun& lost = runs[1 - won];
+            EXPECT_EQ(lost.status, 1);
+            EXPECT_EQ(lost.err, "qdl: " + outs[won] + ": exists; give --force to replace it\n");
+            ASSERT_EQ(namesBesideLocks(race),
+                      std::vector<std::string>{fs::path(outs[won]).filename().string()})
+                << "round " << round;
+            ASSERT_EQ(readFile(outs[won]), expected[won]) << "round " << round;
+            fs::remove(outs[won]);
+        }
+    }
+}
+
+// What the save in progress leaves is what the import then finds: the file
+// now held by the copy that saved it, or there in another case.
+TEST_F(ImportFixture, AnImportWaitsForASaveOfTheFileInProgressThenLooksAgain) {
+    writeFile(csv, names + "A,B,C,D,E,F,1\r\n");
+    const std::string lower = (dir.path() / "1001.fff").string();
+    enum Meanwhile { nothing, held, written };
+    struct Case {
+        Meanwhile meanwhile;
+        bool force;
+        int status;
+        std::vector<std::string> files;
+    } cases[] = {
+        {nothing, false, 0, {"1001.FFF", "in.csv"}},
+        {held, true, 2, {"in.csv"}},
+        {written, false, 1, {"1001.fff", "in.csv"}},
+        {written, true, 0, {"1001.fff", "in.csv"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.meanwhile) + (c.force ? " --force" : ""));
+        // The lock is taken after the fork: a child sharing its open file
+        // would hold it too.
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<std::string> args = {"import", csv, out};
+        if (c.force) args.insert(args.begin() + 1, "--force");
+        const Child child = startQdl(args, gate);
+        std::optional<SaveLock> save(std::in_place, out);
+        close(gate[1]);
+        close(gate[0]);
+        usleep(300000);
+        int status = 0;
+        EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the import did not wait";
+        EXPECT_FALSE(fs::exists(out));
+        FileHold hold;
+        if (c.meanwhile == held) {
+            ASSERT_TRUE(hold.take(out, 1700000000));
+        }
+        if (c.meanwhile == written) writeFile(lower, "OLD");
+        save.reset();
+        const QdlRun r = finish(child);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(namesBesideLocks(dir.path()), c.files);
+        if (c.meanwhile == written) {
+            EXPECT_EQ(readFile(lower) == "OLD", !c.force);
+        }
+        fs::remove(out);
+        fs::remove(lower);
+    }
 }
 
 TEST_F(ImportFixture, OutputNamesQuendalCannotLoadAndUnwritablePlacesAreRefused) {

@@ -2,8 +2,11 @@
 // header row of the seven field names.
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "qdl/csv.h"
 #include "qdl/limits.h"
@@ -13,6 +16,7 @@
 #include "store/data_file.h"
 #include "store/drives.h"
 #include "store/item_syntax.h"
+#include "store/sharing.h"
 #include "ui/number_format.h"
 #include "ui/upper_case.h"
 
@@ -23,6 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int columns = fieldNameCount;  // six texts and the number
+
+// A file that a copy of quendal has in memory is not written even with
+// --force: that copy would later save its own records over the import, or
+// find the file changed under it. Not a failure of the import itself, so a
+// script can tell it apart and try again later.
+constexpr int heldStatus = 2;
 
 // A number as the program reads a number item, but whole: blanks around it
 // allowed, nothing else; an empty column is 0. Beyond a double's range the
@@ -96,6 +106,50 @@ void buildStore(const std::vector<CsvRow>& rows, const Options& o, RecordStore& 
     }
 }
 
+std::string clockOf(std::time_t since) {
+    struct tm t {};
+    if (since <= 0 || !::localtime_r(&since, &t)) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
+    return text;
+}
+
+// The refusal of a file a copy of quendal holds; false when none does.
+bool refusedAsHeld(const fs::path& file, std::ostream& err) {
+    const std::optional<Holder> holder = findHolder(file);
+    if (!holder) return false;
+    err << "qdl: " << file.string() << ": in use by ";
+    if (holder->user.empty()) {
+        err << "a copy of quendal";
+    } else {
+        err << holder->user;
+        if (!holder->host.empty()) err << " on " << holder->host;
+        if (const std::string clock = clockOf(holder->since); !clock.empty())
+            err << " since " << clock;
+    }
+    err << "; not written\n";
+    return true;
+}
+
+void refuseExisting(const fs::path& file, std::ostream& err) {
+    err << "qdl: " << file.string() << ": exists; give --force to replace it\n";
+}
+
+// Whether output may be written now: 0 with the file to write in target (an
+// existing spelling of the name in any case, as the program looks names up,
+// 8801.ppp being 8801.PPP), else the exit status, the refusal told.
+int mayWrite(const fs::path& output, bool force, fs::path& target, std::ostream& err) {
+    const fs::path dir = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    const fs::path existing = findEntry(dir, output.filename().string());
+    target = existing.empty() ? output : output.parent_path() / existing.filename();
+    if (refusedAsHeld(target, err)) return heldStatus;
+    if (!existing.empty() && !force) {
+        refuseExisting(target, err);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& err) {
@@ -118,13 +172,9 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
                "not load\n";
         return 1;
     }
-    const fs::path dir = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    // The program looks names up without regard to case: 8801.ppp is 8801.PPP.
-    const fs::path existing = findEntry(dir, output.filename().string());
-    if (!existing.empty() && !o.force) {
-        err << "qdl: " << existing.string() << ": exists; give --force to replace it\n";
-        return 1;
-    }
+    // Asked before the input is read, and again at the write.
+    fs::path target;
+    if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
 
     std::string text;
     if (input == "-") {
@@ -153,12 +203,22 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
         return 1;
     }
 
-    const fs::path target = existing.empty() ? output : existing;
-    if (writeFileAtomic(target, dataFileBytes(*store)) != FileError::none) {
-        err << "qdl: " << target.string() << ": cannot be written\n";
-        return 1;
+    // Under the save lock, a save of the program or another import of the
+    // file (in any case) runs before or after this one, never between the
+    // look and the write. Without --force nothing is replaced even where no
+    // lock can be had: a file that appeared meanwhile stays.
+    const SaveLock lock(output);
+    if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
+    switch (writeFileAtomic(target, dataFileBytes(*store), o.force)) {
+        case FileError::none:
+            return 0;
+        case FileError::exists:
+            refuseExisting(target, err);
+            return 1;
+        default:
+            err << "qdl: " << target.string() << ": cannot be written\n";
+            return 1;
     }
-    return 0;
 }
 
 }  // namespace quendal::qdl
