@@ -2,7 +2,6 @@
 // header row of the seven field names.
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <memory>
@@ -106,14 +105,6 @@ void buildStore(const std::vector<CsvRow>& rows, const Options& o, RecordStore& 
     }
 }
 
-std::string clockOf(std::time_t since) {
-    struct tm t {};
-    if (since <= 0 || !::localtime_r(&since, &t)) return {};
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
-    return text;
-}
-
 // The refusal of a file a copy of quendal holds; false when none does.
 bool refusedAsHeld(const fs::path& file, std::ostream& err) {
     const std::optional<Holder> holder = findHolder(file);
@@ -124,7 +115,7 @@ bool refusedAsHeld(const fs::path& file, std::ostream& err) {
     } else {
         err << holder->user;
         if (!holder->host.empty()) err << " on " << holder->host;
-        if (const std::string clock = clockOf(holder->since); !clock.empty())
+        if (const std::string clock = sinceClock(holder->since); !clock.empty())
             err << " since " << clock;
     }
     err << "; not written\n";

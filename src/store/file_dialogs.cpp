@@ -1,7 +1,6 @@
 #include "store/file_dialogs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 #include "store/data_file.h"
@@ -175,14 +174,6 @@ int centredInBox(std::size_t length) {
     return 2 + (77 - static_cast<int>(std::min<std::size_t>(length, 77))) / 2;
 }
 
-std::string clockOf(std::time_t since) {
-    struct tm t {};
-    if (since <= 0 || !::localtime_r(&since, &t)) return "--:--";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
-    return text;
-}
-
 }  // namespace
 
 ScreenId runAskSaveName(App& app) {
@@ -255,7 +246,8 @@ bool confirmLoadWhenHeld(App& app, std::string_view dosPath) {
     const std::string name = parseDosPath(dosPath, dos) ? dos.name : std::string(dosPath);
     const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
     const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
-    const std::string tail = " since " + clockOf(holder->since);
+    const std::string clock = sinceClock(holder->since);
+    const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
     const int room = 77 - static_cast<int>(head.size() + tail.size());
     const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);
     const std::string notice = head + host + tail;

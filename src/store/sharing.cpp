@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 namespace quendal {
 
@@ -171,6 +172,14 @@ std::string diskIdentity(const fs::path& file) {
 void noteOnDisk(DiskBaseline& baseline, const fs::path& file, std::string bytes) {
     baseline.file = diskIdentity(file);
     baseline.bytes = std::move(bytes);
+}
+
+std::string sinceClock(std::time_t since) {
+    struct tm t {};
+    if (since <= 0 || !::localtime_r(&since, &t)) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
+    return text;
 }
 
 std::optional<Holder> findHolder(const fs::path& file) {

@@ -39,6 +39,9 @@ struct Holder {
     std::time_t since = 0;
 };
 
+// "HH:MM" of a holder's time, in local time; empty when it is unknown.
+std::string sinceClock(std::time_t since);
+
 // Another copy that holds file, the one holding it longest; nothing when no
 // one does or locks cannot be asked about (no lock file, a server without
 // locks). A copy's own hold counts too: let go of it before asking.
