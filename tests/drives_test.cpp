@@ -1,13 +1,18 @@
 #include "store/drives.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 
 #include "harness.h"
 
@@ -252,6 +257,72 @@ TEST_F(DrivesTest, ASaveGoesThroughALinkOntoItsTarget) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data / "8802.MMM")));
 }
 
+// Who owns a link and the directory it lies in, and whether a save may follow
+// it, as the kernel would in a shared directory.
+struct LinkOwners {
+    uid_t link;
+    uid_t directory;
+    bool followed;
+};
+// Run as root: 65534 is "nobody", another user.
+constexpr LinkOwners linkOwners[] = {
+    {0, 0, true},          // one's own, in one's own directory
+    {65534, 0, false},     // another user's, planted in one's directory
+    {65534, 65534, true},  // the directory's owner's
+    {0, 65534, true},      // one's own, in another user's directory
+};
+
+TEST_F(DrivesTest, ASaveFollowsOnlyALinkOfItsUserOrOfItsDirectorysOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    const fs::path victim = root.path() / "victim.mmm";
+    for (const auto& c : linkOwners) {
+        SCOPED_TRACE(std::to_string(c.link) + " in " + std::to_string(c.directory));
+        const fs::path dir =
+            data / ("d" + std::to_string(c.link) + "-" + std::to_string(c.directory));
+        fs::create_directory(dir);
+        ASSERT_EQ(chown(dir.c_str(), c.directory, c.directory), 0);
+        writeFile(victim, "mine");
+        fs::create_symlink(victim, dir / "8801.MMM");
+        ASSERT_EQ(lchown((dir / "8801.MMM").c_str(), c.link, c.link), 0);
+        EXPECT_EQ(writeFileAtomic(dir / "8801.MMM", "new"),
+                  c.followed ? FileError::none : FileError::writeFailed);
+        EXPECT_EQ(readFile(victim), c.followed ? "new" : "mine");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "8801.MMM")));
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"8801.MMM"});
+    }
+}
+
+TEST_F(DrivesTest, EveryLinkOnTheWayOfASaveIsJudged) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    const fs::path shared = root.path() / "shared";
+    const fs::path home = root.path() / "home";
+    fs::create_directory(shared);
+    fs::create_directory(home);
+    writeFile(home / "8801.MMM", "mine");
+    const auto plant = [](const fs::path& target, const fs::path& link) {
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    };
+    // One's own link onto another user's link in a directory of one's own.
+    fs::create_symlink("../shared/PRICES.MMM", data / "8802.MMM");
+    plant(home / "8801.MMM", shared / "PRICES.MMM");
+    // A drive that another user's link makes of one's own directory.
+    plant(home, data / "D");
+
+    EXPECT_EQ(drives.writeAtomic("8802.MMM", "new"), FileError::writeFailed);
+    EXPECT_EQ(drives.writeAtomic("D:8801.MMM", "new"), FileError::driveNotReady);
+    EXPECT_EQ(drives.writeNew("D:8809.MMM", "new"), FileError::driveNotReady);
+    EXPECT_EQ(drives.remove("D:8801.MMM"), FileError::driveNotReady);
+    EXPECT_EQ(readFile(home / "8801.MMM"), "mine");
+    EXPECT_EQ(namesIn(home), std::vector<std::string>{"8801.MMM"});
+
+    // One's own link as the drive is followed.
+    fs::remove(data / "D");
+    fs::create_symlink(home, data / "D");
+    EXPECT_EQ(drives.writeAtomic("D:8801.MMM", "new"), FileError::none);
+    EXPECT_EQ(readFile(home / "8801.MMM"), "new");
+}
+
 pid_t aFinishedProcess() {
     const pid_t child = fork();
     if (child == 0) _exit(0);
@@ -259,28 +330,117 @@ pid_t aFinishedProcess() {
     return child;
 }
 
+// This machine's name as a temporary file carries it.
+std::string thisHost() {
+    char buf[256] = {};
+    EXPECT_EQ(gethostname(buf, sizeof buf - 1), 0);
+    std::string host = std::string(buf).substr(0, 64);
+    for (char& c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    return host;
+}
+
 TEST_F(DrivesTest, TheNextSaveRemovesTemporaryFilesAKilledSaveLeft) {
     const std::string dead = std::to_string(aFinishedProcess());
     const std::string alive = std::to_string(getppid());
+    const std::string here = thisHost();
+    const std::string elsewhere = here == "desk-2" ? "desk-3" : "desk-2";
+    struct Temp {
+        std::string name;
+        bool old;  // written two hours ago, past any save still going on
+        bool removed;
+    };
+    const Temp temps[] = {
+        {".8801.MMM." + here + "." + dead + ".0.tmp", false, true},
+        {".8801.MMM." + here + "." + std::to_string(getpid()) + ".7.tmp", false, true},
+        {".8801.MMM." + here + "." + alive + ".1.tmp", true, true},
+        {".8801.MMM." + here + "." + alive + ".0.tmp", false, false},  // a save going on
+        // Another machine's processes cannot be seen from here.
+        {".8801.MMM." + elsewhere + "." + dead + ".0.tmp", false, false},
+        {".8801.MMM." + elsewhere + "." + dead + ".1.tmp", true, true},
+        // An earlier version's form, which could be another machine's.
+        {".8801.MMM." + dead + ".0.tmp", false, false},
+        {".8801.MMM." + dead + ".1.tmp", true, true},
+        // Not temporary files of 8801.MMM: another file's (8801.MMM.A's, of
+        // host B, the last), a name without the point in front, and others.
+        {".8802.MMM." + here + "." + dead + ".0.tmp", true, false},
+        {".8801.MMM.A.B." + dead + ".0.tmp", true, false},
+        {"8801.MMM." + here + "." + dead + ".0.tmp", true, false},
+        {".8801.MMM." + here + ".x.0.tmp", true, false},
+        {".8801.MMM." + here + "." + dead + ".tmp", true, false},
+        {".8801.MMM.." + dead + ".0.tmp", true, false},
+        {".8801.MMM.notes", true, false},
+    };
     writeFile(data / "8801.MMM", "old");
-    const std::vector<std::string> leftovers = {".8801.MMM." + dead + ".0.tmp",
-                                                ".8801.MMM." + std::to_string(getpid()) + ".7.tmp",
-                                                ".8801.MMM." + alive + ".1.tmp"};
-    const std::vector<std::string> others = {
-        ".8801.MMM." + alive + ".0.tmp",  // a save of another process, going on
-        ".8802.MMM." + dead + ".0.tmp",   // another file's
-        ".8801.MMM.notes", ".8801.MMM.x.0.tmp", "8801.MMM." + dead + ".0.tmp"};
-    for (const auto& name : leftovers) writeFile(data / name, "half");
-    for (const auto& name : others) writeFile(data / name, "keep");
-    // Too old to belong to any save still going on.
-    fs::last_write_time(data / leftovers[2],
-                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    std::vector<std::string> expected = {"8801.MMM"};
+    for (const auto& t : temps) {
+        writeFile(data / t.name, "half");
+        if (t.old)
+            fs::last_write_time(data / t.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(2));
+        if (!t.removed) expected.push_back(t.name);
+    }
 
     ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
-    std::vector<std::string> expected = others;
-    expected.push_back("8801.MMM");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(data), expected);
+}
+
+// Runs fn in a child process that has a machine name of its own; false when
+// the system does not let it have one.
+bool onMachineNamed(const std::string& name, const std::function<bool()>& fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWUTS) != 0 || sethostname(name.data(), name.size()) != 0) _exit(2);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "on " << name;
+    return true;
+}
+
+// The names of the files a save made in data, as they were created.
+std::vector<std::string> namesCreatedBy(const fs::path& data, const std::function<void()>& save) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(watch, data.c_str(), IN_CREATE);
+    save();
+    std::vector<std::string> names;
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len) names.emplace_back(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    return names;
+}
+
+TEST_F(DrivesTest, ATemporaryFileNamesItsMachineWithoutPoints) {
+    // A machine name with points (a domain) comes out without them, so that a
+    // temporary file's name splits back at the right places.
+    const std::string dead = std::to_string(aFinishedProcess());
+    const std::string ours = ".8801.MMM.desk_one_lan." + dead + ".0.tmp";
+    const std::string another = ".8801.MMM.desk-one-lan." + dead + ".0.tmp";
+    writeFile(data / "8801.MMM", "old");
+    writeFile(data / ours, "half");
+    writeFile(data / another, "half");
+    const bool named = onMachineNamed("desk.one.lan", [&] {
+        FileError saved = FileError::writeFailed;
+        const auto created =
+            namesCreatedBy(data, [&] { saved = drives.writeAtomic("8801.MMM", "new"); });
+        const std::string form = ".8801.MMM.desk_one_lan." + std::to_string(getpid()) + ".";
+        const bool namedSo =
+            created.size() == 1 && created[0].starts_with(form) && created[0].ends_with(".tmp");
+        if (!namedSo)
+            for (const auto& name : created) std::fprintf(stderr, "created %s\n", name.c_str());
+        return saved == FileError::none && namedSo && !fs::exists(data / ours) &&
+               fs::exists(data / another);
+    });
+    if (!named) GTEST_SKIP() << "a process may not have a machine name of its own here";
+    EXPECT_EQ(readFile(data / "8801.MMM"), "new");
 }
 
 TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {

@@ -1,15 +1,44 @@
 #include "print/printer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "store/drives.h"
+
 namespace quendal {
 
+namespace {
+
+// PRINTER.TXT as a link, opened only where followPermittedLinks allows, so that
+// another user who may write the data directory cannot have one's printouts
+// appended to a file of one's own. The open still follows the link itself, as
+// before; the file it gave must be the one the checked links lead to, or a
+// link swapped in meanwhile is refused.
+int openThroughLink(const std::filesystem::path& file, int flags) {
+    const std::filesystem::path end = followPermittedLinks(file);
+    if (end.empty()) return -1;
+    const int fd = ::open(file.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    struct stat expected {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(end.c_str(), &expected) == 0 &&
+        opened.st_dev == expected.st_dev && opened.st_ino == expected.st_ino)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 bool Printer::write(std::string_view bytes) const {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    // A plain file, the common case, takes the one open.
+    int fd = ::open(file_.c_str(), flags | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) fd = openThroughLink(file_, flags);
     if (fd < 0) return false;
     bool ok = true;
     while (ok && !bytes.empty()) {

@@ -124,48 +124,90 @@ std::atomic<unsigned> tempCounter{0};
 
 constexpr const char* tempSuffix = ".tmp";
 
-// ".NAME.PID.N.tmp": the point in front keeps it out of listings, and the
-// name it stands for lets the next save of that file find it.
+// Linux allows 64 characters; longer names elsewhere are cut to as many.
+constexpr std::size_t maxHostChars = 64;
+
+// What a host part holds: what hostTag leaves of a machine's name.
+bool hostChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+// This machine's name as its temporary files carry it: letters, digits and
+// hyphens, anything else an underline, so that no point splits it. Read at
+// each save, as a machine may be renamed while the program runs.
+std::string hostTag() {
+    char buf[256] = {};
+    std::string tag = ::gethostname(buf, sizeof buf - 1) == 0 ? buf : "";
+    if (tag.size() > maxHostChars) tag.resize(maxHostChars);
+    for (char& c : tag)
+        if (!hostChar(c)) c = '_';
+    return tag.empty() ? "_" : tag;
+}
+
+// ".NAME.HOST.PID.N.tmp": the point in front keeps it out of listings, the
+// name it stands for lets the next save of that file find it, and the host
+// tells whether PID is a process of this machine at all (the directory may be
+// shared with others).
 std::string tempPrefix(const std::string& base) {
     return "." + base + ".";
 }
 
-// The process id in a temporary name of base, or 0 when the name is not one.
-pid_t tempOwner(std::string_view name, const std::string& base) {
+bool allDigits(std::string_view d) {
+    return !d.empty() &&
+           std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct TempName {
+    std::string_view host;  // empty in the form of earlier versions, ".NAME.PID.N.tmp"
+    pid_t pid = 0;
+};
+
+// Host and process of a temporary name of base; false when the name is not
+// one. Split from the right, as PID and N are digits and HOST holds no point.
+bool splitTempName(std::string_view name, const std::string& base, TempName& out) {
     const std::string prefix = tempPrefix(base);
     const std::string_view suffix = tempSuffix;
     if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
         name.substr(name.size() - suffix.size()) != suffix)
-        return 0;
-    const std::string_view middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const std::size_t point = middle.find('.');
-    if (point == 0 || point == std::string_view::npos || point + 1 == middle.size()) return 0;
-    const auto digits = [](std::string_view d) {
-        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(middle.substr(0, point)) || !digits(middle.substr(point + 1)) || point > 9)
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(middle.substr(0, point))));
+        return false;
+    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t counterPoint = rest.rfind('.');
+    if (counterPoint == std::string_view::npos || !allDigits(rest.substr(counterPoint + 1)))
+        return false;
+    rest = rest.substr(0, counterPoint);
+    const std::size_t pidPoint = rest.rfind('.');
+    const std::string_view pid =
+        pidPoint == std::string_view::npos ? rest : rest.substr(pidPoint + 1);
+    out.host = pidPoint == std::string_view::npos ? std::string_view{} : rest.substr(0, pidPoint);
+    if (!allDigits(pid) || pid.size() > 9) return false;
+    if (pidPoint != std::string_view::npos &&
+        (out.host.empty() || !std::all_of(out.host.begin(), out.host.end(), hostChar)))
+        return false;
+    out.pid = static_cast<pid_t>(std::stol(std::string(pid)));
+    return out.pid > 0;
 }
 
 // A save takes seconds at most; an hour-old temporary file is left over even
 // if its process id has been given to another process since.
 constexpr time_t staleAfterSeconds = 3600;
 
-// Temporary files of base that a killed save left behind: their process is
-// gone (or is this one, which saves one file at a time), or they are long past
-// any save.
-void removeStaleTemporaries(const fs::path& dir, const std::string& base) {
+// Temporary files of base that a killed save left behind: those of this
+// machine whose process is gone (or is this one, which saves one file at a
+// time), and any long past a save. Another machine's processes cannot be seen
+// from here, nor can the form without a host be told from another machine's,
+// so those go by age alone.
+void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
     std::error_code ec;
     const time_t now = ::time(nullptr);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const pid_t owner = tempOwner(name, base);
-        if (owner <= 0) continue;
+        TempName temp;
+        if (!splitTempName(name, base, temp)) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const bool ownerGone = owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
+        const bool ownerGone = temp.host == here && (temp.pid == ::getpid() ||
+                                                     (::kill(temp.pid, 0) != 0 && errno == ESRCH));
         if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
     }
 }
@@ -213,17 +255,59 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
     return best.empty() ? fs::path{} : dir / best;
 }
 
+namespace {
+
+fs::path directoryOf(const fs::path& p) {
+    return p.has_parent_path() ? p.parent_path() : fs::path(".");
+}
+
+// The kernel's rule for links in shared directories (fs.protected_symlinks),
+// wherever the link lies: another user who may write the directory must not
+// lead one's saves and printouts onto one's own files.
+bool mayFollow(const fs::path& link, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return true;
+    struct stat dir {};
+    return ::stat(directoryOf(link).c_str(), &dir) == 0 && dir.st_uid == st.st_uid;
+}
+
+}  // namespace
+
+fs::path followPermittedLinks(const fs::path& path) {
+    fs::path at = path;
+    // As many links as the kernel follows in one path.
+    for (int hop = 0; hop < 40; ++hop) {
+        // Owner and target are read from the link itself, so that a link
+        // swapped in between cannot pass the check of another.
+        const int fd = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return at;  // nothing there yet, or what opens it will fail too
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
+            ::close(fd);
+            return at;
+        }
+        char target[4096];
+        const ssize_t n =
+            mayFollow(at, st) ? ::readlinkat(fd, "", target, sizeof target) : ssize_t{-1};
+        ::close(fd);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return {};
+        const fs::path next(std::string(target, static_cast<std::size_t>(n)));
+        at = next.is_absolute() ? next : directoryOf(at) / next;
+    }
+    return {};
+}
+
 FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
     // A link is saved through onto its target, and stays a link; a link that
-    // leads nowhere (or round in a loop) is not saved over.
+    // leads nowhere (or round in a loop), or that may not be followed, is not
+    // saved over.
     fs::path target = requested;
     struct stat link {};
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        std::error_code ec;
-        target = fs::canonical(requested, ec);
-        if (ec) return FileError::writeFailed;
+        target = followPermittedLinks(requested);
+        struct stat end {};
+        if (target.empty() || ::lstat(target.c_str(), &end) != 0) return FileError::writeFailed;
     }
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path dir = directoryOf(target);
     const std::string base = target.filename().string();
 
     struct stat old {};
@@ -233,11 +317,12 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
     if (hasOld && (!S_ISREG(old.st_mode) || !mayReplace(target, old)))
         return FileError::writeFailed;
 
-    removeStaleTemporaries(dir, base);
+    const std::string host = hostTag();
+    removeStaleTemporaries(dir, base, host);
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / (tempPrefix(base) + std::to_string(::getpid()) + "." +
+        temp = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
                       std::to_string(tempCounter++) + tempSuffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return FileError::writeFailed;
@@ -283,11 +368,15 @@ Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
 
 namespace {
 
-// The directory of a drive letter A..D, empty when the drive is not ready.
+// The directory of a drive letter A..D, empty when the drive is not ready. The
+// data directory is the user's choice; a drive in it that is a link is
+// followed only as followPermittedLinks allows, or another user's link would
+// lead saves and removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
     std::error_code ec;
-    const fs::path dir = drive == 'C' ? dataDir : findEntry(dataDir, std::string(1, drive));
-    if (dir.empty() || !fs::is_directory(dir, ec)) return {};
+    if (drive == 'C') return fs::is_directory(dataDir, ec) ? dataDir : fs::path{};
+    const fs::path dir = findEntry(dataDir, std::string(1, drive));
+    if (dir.empty() || followPermittedLinks(dir).empty() || !fs::is_directory(dir, ec)) return {};
     return dir;
 }
 

@@ -3,7 +3,8 @@
 // D: its subdirectories A, B and D (missing means not ready). Names are DOS
 // names, looked up without regard to ASCII case; no name reaches outside a
 // drive's directory (a link put there by the user is followed, for reading and
-// saving alike).
+// saving alike; for saving, and as a drive, only as followPermittedLinks
+// allows).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -92,12 +93,21 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // Replaces or creates target through a temporary file in the same directory,
 // renamed over it once complete and synced; the old file keeps its content on
 // any failure and no temporary file stays behind. A file the process may not
-// write is not replaced; a link is saved through onto its target and owner and
-// group are kept where the process may. Temporary files of target that a
-// killed save left are removed. With replace false an existing target is
-// never touched (exists).
+// write is not replaced; a link is saved through onto its target (one that
+// followPermittedLinks refuses is not saved over) and owner and group are kept
+// where the process may. Temporary files of target that a killed save left
+// are removed. With replace false an existing target is never touched
+// (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                           bool replace = true);
+// Where path leads: through a symbolic link to its target, and so on, to the
+// first name that is no link (it need not exist); path itself when it is none.
+// Empty when a link on the way may not be followed: one is followed only when
+// it is this user's (the effective one) or belongs to the owner of the
+// directory it lies in, the kernel's rule for shared directories, so that
+// another user who may write the data directory cannot plant a link there
+// that leads one's saves or printouts onto one's own files.
+std::filesystem::path followPermittedLinks(const std::filesystem::path& path);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
 FileRead readRegularFile(const std::filesystem::path& file);
 
