@@ -18,6 +18,9 @@ public:
     std::optional<Key> poll(int timeoutMs);
     // Shows the model, then waits for one key, however long it takes.
     Key waitKey();
+    // Shows the model now: a notice drawn before a disk or printer operation
+    // must be on the terminal before that operation starts (and may block).
+    void show() { presenter_.present(screen_); }
     // Shows the model and pauses; keys typed meanwhile stay queued.
     void sleep(double seconds);
     void beep() { presenter_.beep(); }
