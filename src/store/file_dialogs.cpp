@@ -51,6 +51,7 @@ ScreenId showLoading(App& app) {
     scr.printAt(25, 29, "Loading ");
     writeIn(app.con, app.colors(), app.colors().accent, 25, 37,
             " " + fitText(app.store.currentFileName, 41) + " ");
+    app.con.show();
     return loadDataFile(app);
 }
 
@@ -152,6 +153,7 @@ ScreenId save(App& app, bool overwrite) {
     scr.clear();
     scr.printAt(12, 29, "Saving ");
     writeIn(app.con, app.colors(), app.colors().accent, 12, 36, " " + store.workingPath + " ");
+    app.con.show();  // a save may wait for another copy's save of the file
     const FileError error = writeDataFile(app.drives, store, overwrite);
     if (error == FileError::changedOnDisk) return askAboutChangedFile(app);
     if (error != FileError::none) {
