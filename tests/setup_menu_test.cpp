@@ -120,6 +120,27 @@ TEST(SetupMenu, DriveQuestionStoresAnyCharacterUpperCased) {
     EXPECT_EQ(h.app.config.defaultDrive, "D");
 }
 
+// Esc, Enter, Tab or a Ctrl-letter leaves the drive as it was; the file is
+// written with it, and the space bar still finds the drive afterwards.
+TEST(SetupMenu, AControlCharacterAtTheDriveQuestionKeepsTheDrive) {
+    for (const char* key : {"<Esc>", "<Enter>", "<Tab>", "<BS>", "<#1>", "<#26>", "<#31>"}) {
+        Harness h;
+        h.app.config.defaultDrive = "B";
+        toSetup(h, std::string("<Esc>") + key);
+        EXPECT_EQ(h.app.config.defaultDrive, "B") << key;
+        EXPECT_EQ(lineOf(h.fileAt(configFileName), 1), "15,1,14,1,0,7,11,1,\"1001\",\"B\"") << key;
+        EXPECT_EQ(h.keys.beeps(), 0) << key;
+        EXPECT_EQ(h.at(8, 43, 14), "CURRENT FILE: ") << key;
+    }
+    // Esc twice, as anyone would leave, then the space bar at a drive question.
+    Harness h;
+    h.app.config.defaultDrive = "B";
+    h.putFile("8806.MMM", "", "B");
+    toSetup(h, "<Esc><Esc><Down><Down><Enter><Space>");
+    EXPECT_EQ(h.keys.beeps(), 0);
+    EXPECT_EQ(h.at(1, 32, 17), "Files in drive B:");
+}
+
 TEST(SetupMenu, ADefaultDriveWithoutItsDirectoryIsTakenAndShowsWhereUsed) {
     Harness h;
     toSetup(h, "<F7>b<Down><Down><Enter><Space>");

@@ -91,7 +91,10 @@ ScreenId leaveSetup(App& app) {
         app.con.beep();
         key = app.con.waitKey();
     }
-    app.config.defaultDrive = std::string(1, char(upperCaseChar(key.code)));
+    // A control character (Esc, Enter, Tab, Ctrl-letters) is a way out, not
+    // a drive: stored, it would make the space bar at every drive question
+    // beep. The drive stays as it was, and the file is written all the same.
+    if (key.code >= ' ') app.config.defaultDrive = std::string(1, char(upperCaseChar(key.code)));
     return writeSettings(app);
 }
 
