@@ -92,6 +92,7 @@ TEST(DocumentationPages, HeadingsAndListsStandWhereTheyBelong) {
         {9, 1, "TEST RUN FOR MAINTENANCE RECORDS:", heading},
         {11, 1, "PURCHASE ORDER RECORD KEEPING:", heading},
         {12, 1, "MAINTENANCE FLAGGING:", heading},
+        {12, 10, "number: [F5], then N, asks for the new name with 1001-1012 as a reminder.", body},
     };
     for (const Expect& e : expected) {
         Harness h;

@@ -256,7 +256,7 @@ const std::array<DocPage, documentationPageCount>& documentationPages() {
             {8, body,
              "to 1012.EXT, then 1101.EXT to 1112.EXT, 1201.EXT to 1212.EXT and so on (the"},
             {9, body, "last two digits run from 1 to 12). Save each new flag file under the next"},
-            {10, body, "number, as [F5] suggests when a flag file is in memory."},
+            {10, body, "number: [F5], then N, asks for the new name with 1001-1012 as a reminder."},
             {12, body,
              "No file name has to be typed: Maint. Flag Search on the first menu (M) asks"},
             {13, body,
