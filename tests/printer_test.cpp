@@ -1,7 +1,15 @@
 #include "print/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
 
 #include "harness.h"
 
@@ -10,6 +18,25 @@ namespace {
 
 using test::readFile;
 using test::TempDir;
+
+// fn's answer, got in a child process that a watchdog kills after `seconds`:
+// a step that hangs fails the test instead of stopping the run.
+::testing::AssertionResult inChildWithin(unsigned seconds, const std::function<bool()>& fn) {
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "no child process";
+    if (child == 0) {
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(seconds);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return ::testing::AssertionFailure() << "lost the child";
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "still waiting after " << seconds << " s";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ::testing::AssertionFailure();
+    return ::testing::AssertionSuccess();
+}
 
 TEST(Printer, AppendsEveryByteToThePrinterFile) {
     TempDir dir;
@@ -66,6 +93,53 @@ TEST(Printer, OnesOwnLinkLeadsToADeviceOrToAFileYetToBe) {
     // One that leads round in a loop opens nothing.
     std::filesystem::create_symlink("LOOP.TXT", dir.path() / "LOOP.TXT");
     EXPECT_FALSE(Printer(dir.path() / "LOOP.TXT").write("PAGE"));
+}
+
+TEST(Printer, AFifoThatNobodyReadsFailsAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() / printerFileName).c_str(), 0600), 0);
+    std::filesystem::create_symlink(printerFileName, dir.path() / "LINK.TXT");  // one's own
+    for (const char* name : {printerFileName, "LINK.TXT"}) {
+        SCOPED_TRACE(name);
+        const Printer printer(dir.path() / name);
+        EXPECT_TRUE(
+            inChildWithin(5, [&] { return !printer.write("PAGE\r\n") && !feedOneLine(printer); }));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / printerFileName));
+}
+
+// More than a pipe holds, to a reader that takes it a little at a time: the
+// writes wait for it, and every byte arrives in order.
+TEST(Printer, AFifoWithASlowReaderGetsEveryByte) {
+    TempDir dir;
+    const auto fifo = dir.path() / printerFileName;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string bytes(200 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+    EXPECT_TRUE(inChildWithin(30, [&] {
+        const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (in < 0 || ::fcntl(in, F_SETFL, 0) != 0) return false;
+        std::string got;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            char buf[4096];
+            usleep(20000);  // the pipe fills first
+            while (got.size() < bytes.size()) {
+                usleep(500);
+                // Nothing (no writer yet, or no more) ends it only once the
+                // write has come back.
+                const ssize_t n = ::read(in, buf, sizeof buf);
+                if (n > 0)
+                    got.append(buf, std::size_t(n));
+                else if (done)
+                    return;
+            }
+        });
+        const bool written = Printer(fifo).write(bytes);
+        done = true;
+        reader.join();
+        return written && got == bytes;
+    }));
 }
 
 }  // namespace

@@ -35,11 +35,20 @@ int openThroughLink(const std::filesystem::path& file, int flags) {
 }  // namespace
 
 bool Printer::write(std::string_view bytes) const {
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    // Opened without waiting: PRINTER.TXT as a FIFO that nobody reads fails
+    // at once (ENXIO), a printer failure, instead of hanging the program.
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
     // A plain file, the common case, takes the one open.
     int fd = ::open(file_.c_str(), flags | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == ELOOP) fd = openThroughLink(file_, flags);
     if (fd < 0) return false;
+    // Once open, writes wait again: a slow reader of a FIFO, or a device,
+    // takes every byte as before, rather than a write failing with EAGAIN.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
     bool ok = true;
     while (ok && !bytes.empty()) {
         ++writeCalls_;

@@ -11,7 +11,8 @@ inline constexpr const char* printerFileName = "PRINTER.TXT";
 class Printer {
 public:
     explicit Printer(std::filesystem::path file) : file_(std::move(file)) {}
-    // False when the file cannot be opened or written.
+    // False when the file cannot be opened or written; a FIFO that nobody
+    // reads fails at once. Once opened, a write waits for a slow reader.
     bool write(std::string_view bytes) const;
     // The write calls made so far, for the benchmark.
     long writeCalls() const { return writeCalls_; }
