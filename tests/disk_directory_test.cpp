@@ -127,6 +127,20 @@ TEST(DiskDirectory, RemovesTheNamedFileAndListsAgain) {
     EXPECT_EQ(namesIn(again.dir.path()), std::vector<std::string>{"KEEP.MMM"});
 }
 
+TEST(DiskDirectory, RemovingIsOnTheTerminalBeforeTheFileGoes) {
+    Harness h;
+    h.putFile("8801.MMM", oneRecord);
+    h.putFile("8802.MMM", oneRecord);
+    std::vector<bool> fileThere;  // at each present of the notice
+    h.keys.onPresent = [&](const Screen& s) {
+        if (s.text(23, 32, 20) == "Removing 8801.MMM...")
+            fileThere.push_back(fs::exists(h.dir.path() / "8801.MMM"));
+    };
+    toDisk(h, "Cy8801.mmm<Enter>");
+    EXPECT_EQ(fileThere, std::vector<bool>{true});
+    EXPECT_FALSE(fs::exists(h.dir.path() / "8801.MMM"));
+}
+
 TEST(DiskDirectory, RefusedNamesBeepAndAskAgainTouchingNothing) {
     struct Case {
         const char* typed;

@@ -371,6 +371,21 @@ TEST(SearchWalk, TotalsAcrossThreeMonthsEndAtTheMissingOne) {
     EXPECT_FALSE(h.app.search.walkActive);
 }
 
+TEST(SearchWalk, EachLoadingIsOnTheTerminalBeforeItsFileIsRead) {
+    ShopLog h;
+    h.load();
+    // The name shown at each present of the notice, and what the store held then.
+    std::vector<std::string> shown;
+    h.keys.onPresent = [&](const Screen& s) {
+        if (s.text(1, 1, 8) == "Loading ")
+            shown.push_back(s.text(1, 9, 8) + " " + std::to_string(h.app.store.recordCount) +
+                            h.app.store.dataTitle);
+    };
+    h.fromMainMenu("<F2>4<Enter>BLU<Enter>");
+    // Each once, on an empty store: the missing April too.
+    EXPECT_EQ(shown, (std::vector<std::string>{"8802.MMM 0", "8803.MMM 0", "8804.MMM 0"}));
+}
+
 TEST(SearchWalk, LastFileEndsWithTheCompletionScreen) {
     ShopLog h;
     h.load();

@@ -91,6 +91,19 @@ TEST(SortFile, SortsWholeRecordsByTheChosenField) {
     EXPECT_EQ(h.app.store.recordCount, 5);
 }
 
+TEST(SortFile, SortingIsOnTheTerminalBeforeTheSort) {
+    Harness h;
+    holdRecords(h, {{{"2"}, 0}, {{"1"}, 0}});
+    std::vector<std::string> firstAtNotice;  // record 1's first field at each present of it
+    h.keys.onPresent = [&](const Screen& s) {
+        if (s.text(12, 35, 10) == "Sorting...")
+            firstAtNotice.push_back(h.app.store.record(1).text[0]);
+    };
+    h.journey("<F6>1", ScreenId::mainMenu);
+    EXPECT_EQ(firstAtNotice, std::vector<std::string>{"2"});
+    EXPECT_EQ(h.app.store.record(1).text[0], "1");
+}
+
 TEST(SortFile, AFullFileOfDatesSortsInDateOrder) {
     std::vector<Row> rows;
     for (int i = 0; i < 120; ++i) {

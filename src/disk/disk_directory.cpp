@@ -110,6 +110,7 @@ ScreenId runDiskDirectory(App& app) {
         if (!name) return ScreenId::mainMenu;
         clearRow(app.con, 23);
         app.scr().printAt(23, 32, "Removing " + *name + "...");
+        app.con.show();
         if (app.drives.remove(*drive + *name) != FileError::none) return removalError(app);
         // The list may now be empty; that too ends here.
         if (!showListing(app, *drive)) return removalError(app);

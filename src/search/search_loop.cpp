@@ -31,6 +31,7 @@ bool loadNextWalkFile(App& app) {
     scr.clear();
     scr.printAt(1, 1, "Loading ");
     writeIn(app.con, app.colors(), app.colors().accent, 1, 9, *next);
+    app.con.show();
 
     store.workingPath = app.search.walkDrive + *next;
     if (readDataFile(app.drives, store) != LoadError::none) return false;

@@ -37,6 +37,7 @@ ScreenId runSortFile(App& app) {
         if (key.code >= '1' && key.code <= '6') {
             scr.clear();
             scr.printAt(12, 35, "Sorting...");
+            app.con.show();
             sortRecords(app.store, key.code - '0');
             return ScreenId::mainMenu;
         }

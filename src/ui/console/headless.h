@@ -8,6 +8,7 @@
 // <wait 180> lets 180 seconds (fractions allowed) pass before the next key.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,7 +33,14 @@ public:
     void setTime(LocalTime t);
     bool scriptDone() const { return steps_.empty(); }
 
-    void present(const Screen&) override { ++frames_; }
+    // Called with the model at each present: what a terminal would show from
+    // then on, seen at that moment (before the work that follows it).
+    std::function<void(const Screen&)> onPresent;
+
+    void present(const Screen& screen) override {
+        ++frames_;
+        if (onPresent) onPresent(screen);
+    }
     std::optional<Key> readKey(int timeoutMs) override;
     void beep() override { ++beeps_; }
     LocalTime now() override;
