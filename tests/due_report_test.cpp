@@ -85,6 +85,49 @@ TEST(DueReport, PageEndsAndTheLastFeed) {
     }
 }
 
+// The paper line each page header begins on.
+std::vector<long> pageStarts(const std::string& printed) {
+    std::vector<long> starts;
+    const std::string marker = " \r\n \r\n      Page";
+    for (auto at = printed.find(marker); at != std::string::npos; at = printed.find(marker, at + 1))
+        starts.push_back(std::count(printed.begin(), printed.begin() + long(at), '\n'));
+    return starts;
+}
+
+// A due date with decimals runs from column 72 past column 80, and the
+// printer ends that line there: the page end counts the line, so every page
+// begins on a new sheet.
+TEST(DueReport, WrappedLinesKeepEveryPageInPlace) {
+    struct Case {
+        const char* what;
+        int due;
+        std::vector<int> wrapped;  // the due records, from 0, whose date wraps
+        std::vector<long> pageStarts;
+        long lines;
+    } cases[] = {
+        {"one on each page", 12, {1, 9}, {0, 66}, 132},
+        {"three on a full page", 9, {0, 4, 7}, {0, 66}, 132},
+        {"on the last page", 3, {2}, {0}, 66},
+        {"five on a page: it runs on to the end of the next sheet", 9, {0, 1, 2, 3, 4}, {0, 132}, 198},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.app.todayNumber = 890205;
+        std::vector<Row> rows;
+        for (int i = 0; i < c.due; ++i) {
+            const bool wraps = std::find(c.wrapped.begin(), c.wrapped.end(), i) != c.wrapped.end();
+            rows.push_back({{"R" + std::to_string(i)}, wraps ? 890101.25 : 890101.0});
+        }
+        h.putFile("1001.FFF", dataFileOf("FLAGS", rows));
+        h.journey(std::string(flagSearchToDepartmentFFF) + "6x<wait 100>");
+        ASSERT_TRUE(h.shows(12, 1, noMoreFiles, roles.accent)) << c.what;
+        const std::string out = h.fileAt("PRINTER.TXT");
+        EXPECT_NE(out.find(" 890101.2\r\n5 \r\n"), std::string::npos) << c.what;
+        EXPECT_EQ(pageStarts(out), c.pageStarts) << c.what;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << c.what;
+    }
+}
+
 TEST(RestrictedSearchMenu, OnlyItemsFiveAndSix) {
     FlagFiles h;
     h.journey(std::string(flagSearchToDepartmentFFF) + "1234x<F2>");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <vector>
 
 #include "print/print_records.h"
 #include "print/print_text.h"
@@ -155,8 +157,62 @@ TEST(PrintListing, ValuesNamesAndTheLongFileName) {
     EXPECT_NE(printed.find("TECH 3\r\n %1E+016 \r\n"), std::string::npos);
     EXPECT_NE(printed.find("TECH 4\r\n 1234567.89\r\n"), std::string::npos);
     EXPECT_NE(printed.find(std::string(69, 'W') + crlf), std::string::npos);
-    // The header is a line longer, the page still ends on the line count.
-    EXPECT_EQ(paperLines(printed), 67);
+    // The header is a line longer and the page end one line shorter.
+    EXPECT_EQ(paperLines(printed), 66);
+}
+
+// The paper line each occurrence of the marker begins on.
+std::vector<int> linesAt(const std::string& bytes, const std::string& marker) {
+    std::vector<int> found;
+    for (std::size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+        found.push_back(paperLines(bytes.substr(0, at)));
+    return found;
+}
+
+// Lines that the printer ends at 80 characters, and a title that goes to the
+// next line, are counted where the page is completed: every page of a
+// listing begins on a new sheet of 66 lines.
+TEST(PrintListing, WrappedLinesKeepEveryPageInPlace) {
+    const std::string wide(100, 'W');
+    struct Case {
+        const char* what;
+        std::function<void(RecordStore&)> change;
+        std::vector<int> pageStarts;
+        int lines;
+    } cases[] = {
+        {"a 60-character title after TEMPLATE.MMM",
+         [](RecordStore& s) {
+             s.currentFileName = "TEMPLATE.MMM";
+             s.dataTitle = std::string(60, 'T');
+         },
+         {0, 66}, 132},
+        {"a field of 100 characters on each page",
+         [&](RecordStore& s) { s.record(2).text[3] = s.record(7).text[1] = wide; }, {0, 66}, 132},
+        {"a field name of 85 characters in every header",
+         [](RecordStore& s) { s.fieldNames[6] = std::string(85, 'N'); }, {0, 66}, 132},
+        {"a title and two long fields fill page 1 exactly",
+         [&](RecordStore& s) {
+             s.currentFileName = "TEMPLATE.MMM";
+             s.dataTitle = std::string(60, 'T');
+             s.record(1).text[0] = s.record(3).text[0] = wide;
+         },
+         {0, 66}, 132},
+        {"six fields of 255 characters run page 1 past a sheet",
+         [](RecordStore& s) {
+             for (int r = 1; r <= 6; ++r)
+                 for (auto& text : s.record(r).text) text = std::string(255, 'L');
+         },
+         {0, 198}, 264},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        loadNumberedRecords(h, 7);
+        c.change(h.app.store);
+        h.run(runPrintCurrentFile, "1<Enter>7<Enter> <wait 1>");
+        const std::string printed = h.fileAt(printerFileName);
+        EXPECT_EQ(linesAt(printed, " \r\n \r\n" + h.app.store.currentFileName), c.pageStarts) << c.what;
+        EXPECT_EQ(paperLines(printed), c.lines) << c.what;
+    }
 }
 
 TEST(PrintListing, RefusedRangesAskAgainFromTheStart) {
@@ -267,6 +323,36 @@ TEST(RecordSheet, BytesOfOneSheet) {
                                           std::string(10, ' ') + "06-15-1988" + crlf);
     EXPECT_NE(negative.find(" \r\n8806.MMM\r\n\r\n \r\n"), std::string::npos);
     EXPECT_EQ(paperLines(negative), 66);
+}
+
+TEST(RecordSheet, WrappedLinesStillFillOnePage) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordStore&)> change;
+    } cases[] = {
+        {"a 60-character title after TEMPLATE.MMM",
+         [](RecordStore& s) {
+             s.currentFileName = "TEMPLATE.MMM";
+             s.dataTitle = std::string(60, 'T');
+         }},
+        {"a long number pushes the date on",
+         [](RecordStore& s) { s.record(2).number = -1.234567890123456e100; }},
+        {"both",
+         [](RecordStore& s) {
+             s.currentFileName = "TEMPLATE.MMM";
+             s.dataTitle = std::string(60, 'T');
+             s.record(2).number = -1.234567890123456e100;
+         }},
+        {"a field of 255 characters", [](RecordStore& s) { s.record(2).text[4] = std::string(255, 'L'); }},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        loadFiveRecords(h);
+        c.change(h.app.store);
+        const std::string sheet = recordSheet(h.app.store, 2, "06-15-1988");
+        EXPECT_EQ(paperLines(sheet), 66) << c.what;
+        EXPECT_EQ(sheet.substr(sheet.size() - 4), "\n\n\r\n") << c.what;
+    }
 }
 
 TEST(RecordSheet, ALongNumberPushesTheDateToTheNextLine) {

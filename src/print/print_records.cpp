@@ -12,8 +12,6 @@ namespace quendal {
 
 namespace {
 
-constexpr int listingHeaderLines = 15;
-constexpr int listingBlockLines = 8;
 constexpr int entryColumn = 65;
 constexpr int entryStop = 69;  // three digits
 
@@ -69,7 +67,8 @@ std::optional<Range> askRange(App& app) {
 // The listing. Each record goes to the printer in one write, together with
 // the page end or the next page's header that follows it, so that what the
 // screen has shown as printed is on paper before the next record and a key
-// stops the listing after a whole record.
+// stops the listing after a whole record. The record's number is on the
+// terminal before its write, which may wait for the printer.
 ScreenId printListing(App& app, Range range) {
     Screen& s = app.scr();
     const ColorRoles& roles = app.colors();
@@ -79,7 +78,9 @@ ScreenId printListing(App& app, Range range) {
 
     PrintText out;
     appendListingHeader(out, app.store);
+    int pageStart = 0;  // the line the page in print began on
     int onPage = 0;
+    const auto endPage = [&] { out.feedToPageEnd(out.lines() - pageStart); };
     const auto send = [&] {
         const bool ok = app.printer.write(out.bytes());
         out.clear();
@@ -89,22 +90,24 @@ ScreenId printListing(App& app, Range range) {
     for (int r = range.first; r <= range.last; ++r) {
         s.printAt(12, 31, "Printing Record #");
         writeIn(app.con, roles, roles.accent, s.row(), s.col(), plainNumber(r));
+        app.con.show();
         appendListingBlock(out, app.store.record(r));
         ++onPage;
         if (r == range.last) {
-            appendListingPageEnd(out, onPage);
+            endPage();
             if (!send()) return ScreenId::mainMenu;
             alarmBeeps(app.con);
             return ScreenId::mainMenu;
         }
         if (onPage == listingRecordsPerPage) {
-            out.lineFeeds(2);
+            endPage();
+            pageStart = out.lines();
             appendListingHeader(out, app.store);
             onPage = 0;
         }
         if (!send()) return ScreenId::mainMenu;
         if (app.con.poll(0)) {
-            appendListingPageEnd(out, onPage);
+            endPage();
             send();
             return ScreenId::mainMenu;
         }
@@ -135,10 +138,6 @@ void appendListingBlock(PrintText& out, const Record& record) {
     out.line(dashRule);
 }
 
-void appendListingPageEnd(PrintText& out, int records) {
-    out.lineFeeds(65 - (listingHeaderLines + listingBlockLines * records));
-}
-
 std::string recordSheet(const RecordStore& store, int record, const std::string& date) {
     const Record& r = store.record(record);
     PrintText out;
@@ -165,7 +164,7 @@ std::string recordSheet(const RecordStore& store, int record, const std::string&
         out.line(r.text[i]);
         for (int k = 0; k < 4; ++k) out.line(" ");
     }
-    out.lineFeeds(13);
+    out.feedToPageEnd(out.lines());
     return out.bytes();
 }
 
@@ -181,6 +180,7 @@ ScreenId runPrintCurrentFile(App& app) {
 bool printRecordSheet(App& app) {
     clearRow(app.con, 21);
     clearRow(app.con, 25);
+    app.con.show();
     if (app.printer.write(recordSheet(app.store, app.currentRecord, app.con.now().dateText())))
         return true;
     showDiskOrPrinterError(app, "[ENTER] to continue");

@@ -20,10 +20,10 @@ bool printRecordSheet(App& app);
 
 // The printed layouts, for the screens above and their tests.
 inline constexpr int listingRecordsPerPage = 6;
-void appendListingHeader(PrintText& out, const RecordStore& store);  // 15 lines
-void appendListingBlock(PrintText& out, const Record& record);       // 8 lines
-// Completes a listing page that holds the header and `records` blocks.
-void appendListingPageEnd(PrintText& out, int records);
+// 15 and 8 lines, more where a line reaches 80 characters; a page is
+// completed by the lines it holds (PrintText::feedToPageEnd).
+void appendListingHeader(PrintText& out, const RecordStore& store);
+void appendListingBlock(PrintText& out, const Record& record);
 // The whole 66-line sheet; `date` is MM-DD-YYYY.
 std::string recordSheet(const RecordStore& store, int record, const std::string& date);
 

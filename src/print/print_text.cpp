@@ -27,11 +27,24 @@ void PrintText::centred(std::string_view chars) {
 void PrintText::endLine() {
     bytes_ += "\r\n";
     column_ = 1;
+    ++lines_;
 }
 
 void PrintText::lineFeeds(int count) {
-    if (count > 0) bytes_.append(static_cast<std::size_t>(count), '\n');
+    if (count > 0) {
+        bytes_.append(static_cast<std::size_t>(count), '\n');
+        lines_ += count;
+    }
     endLine();
+}
+
+void PrintText::feedToPageEnd(int printed) {
+    const int rest = linesToPageEnd(printed);
+    if (rest > 0) lineFeeds(rest - 1);
+}
+
+int linesToPageEnd(int printed) {
+    return (pageLines - printed % pageLines) % pageLines;
 }
 
 int centredColumn(std::size_t length) {

@@ -9,6 +9,7 @@
 namespace quendal {
 
 inline constexpr int printerColumns = 80;
+inline constexpr int pageLines = 66;
 
 class PrintText {
 public:
@@ -29,15 +30,28 @@ public:
     }
     // count line feeds and a line end: the paper moves count + 1 lines.
     void lineFeeds(int count);
+    // Line feeds and a line end that complete a page holding `printed` lines
+    // (linesToPageEnd); nothing when it is complete.
+    void feedToPageEnd(int printed);
 
     const std::string& bytes() const { return bytes_; }
     int column() const { return column_; }
+    // The lines the paper has moved since the text began, those the printer
+    // ended by itself at 80 characters included; clear() keeps the count.
+    int lines() const { return lines_; }
     void clear() { bytes_.clear(); }
 
 private:
     std::string bytes_;
     int column_ = 1;  // where the next character goes
+    int lines_ = 0;
 };
+
+// The lines that complete a page holding `printed` lines. Pages are counted by
+// the lines actually printed, wrapped ones too, so that every page keeps its
+// place on the paper; a page that ran past a sheet runs on to the end of the
+// next one.
+int linesToPageEnd(int printed);
 
 // The column a text of that length starts in when centred: 40 - length / 2,
 // a half column going to the even column (11 and 13 give 34, 60 gives 10).

@@ -1,5 +1,7 @@
 #include "search/due_report.h"
 
+#include <algorithm>
+
 #include "print/print_text.h"
 #include "search/search_loop.h"
 #include "store/file_dialogs.h"
@@ -10,8 +12,34 @@ namespace quendal {
 
 namespace {
 
+constexpr int dueHeaderLines = 7;
+constexpr int dueBlockLines = 7;
+
 std::string_view orDashes(const std::string& field) {
     return field.empty() ? std::string_view(shortDashRule) : std::string_view(field);
+}
+
+int paperLines(std::string_view printed) {
+    return static_cast<int>(std::count(printed.begin(), printed.end(), '\n'));
+}
+
+// The lines of the page in print past 7 for its header and each record, where
+// a line reached 80 characters. The report state counts records only, so they
+// are kept here for the report whose state is named, from its page header on.
+struct WrappedOnPage {
+    const FlagReportState* report = nullptr;
+    int lines = 0;
+};
+WrappedOnPage wrappedOnPage;
+
+int wrappedLines(const FlagReportState& report) {
+    const bool counted = wrappedOnPage.report == &report && !report.headerPending;
+    return counted ? wrappedOnPage.lines : 0;
+}
+
+void countWrapped(const FlagReportState& report, std::string_view printed, int usualLines) {
+    if (wrappedOnPage.report != &report) wrappedOnPage = {&report, 0};
+    wrappedOnPage.lines += paperLines(printed) - usualLines;
 }
 
 }  // namespace
@@ -50,15 +78,18 @@ std::string dueRecordBlock(const Record& record) {
     return p.bytes();
 }
 
-std::string duePageEnd() {
+std::string duePageEnd(int wrapped) {
     PrintText p;
-    for (int i = 0; i < 3; ++i) p.line(" ");
+    const int printed = dueHeaderLines + dueRecordsPerPage * dueBlockLines + wrapped;
+    for (int i = linesToPageEnd(printed); i > 0; --i) p.line(" ");
     return p.bytes();
 }
 
-std::string dueReportEnd(int recordsOnPage) {
+// A page not yet begun counts as its header, so the end after a full page, or
+// of a report that printed nothing, is 58 line feeds and a line end.
+std::string dueReportEnd(int recordsOnPage, int wrapped) {
     PrintText p;
-    p.lineFeeds(58 - 7 * recordsOnPage);
+    p.feedToPageEnd(dueHeaderLines + dueBlockLines * recordsOnPage + wrapped);
     return p.bytes();
 }
 
@@ -85,6 +116,7 @@ ReportStep printReportEntry(App& app, const Record& record) {
     scr.setColor(app.colors().normal);
     scr.printAt(12, 24, "Printing Maintenance Due Report...");
     writeIn(app.con, app.colors(), app.colors().accent, 25, 30, "Press any key to stop");
+    app.con.show();
 
     const auto failed = [&] {
         showDiskOrPrinterError(app);
@@ -94,15 +126,18 @@ ReportStep printReportEntry(App& app, const Record& record) {
         report.headerPending = false;
         // Page numbers run on through the whole report, across files.
         const RecordStore& store = app.store;
-        if (!app.printer.write(dueReportHeader(report.reportPage, app.con.now().dateText(),
-                                               store.currentExtension, store.currentFileName)))
-            return failed();
+        const std::string header = dueReportHeader(report.reportPage, app.con.now().dateText(),
+                                                   store.currentExtension, store.currentFileName);
+        wrappedOnPage = {&report, 0};
+        countWrapped(report, header, dueHeaderLines);
+        if (!app.printer.write(header)) return failed();
     }
     if (app.con.poll(0)) return ReportStep::stopped;
 
     std::string bytes = dueRecordBlock(record);
+    countWrapped(report, bytes, dueBlockLines);
     const bool pageFull = report.dueRecordsOnPage + 1 == dueRecordsPerPage;
-    if (pageFull) bytes += duePageEnd();
+    if (pageFull) bytes += duePageEnd(wrappedLines(report));
     if (!app.printer.write(bytes)) return failed();
     if (pageFull) {
         report.dueRecordsOnPage = 0;
@@ -116,7 +151,7 @@ ReportStep printReportEntry(App& app, const Record& record) {
 
 void feedDueReportEnd(App& app) {
     FlagReportState& report = app.flagReport;
-    const bool fed = app.printer.write(dueReportEnd(report.dueRecordsOnPage));
+    const bool fed = app.printer.write(dueReportEnd(report.dueRecordsOnPage, wrappedLines(report)));
     report.dueRecordsOnPage = 0;
     // The walk's end follows, not the menu.
     if (!fed) showDiskOrPrinterError(app, "[ENTER] to continue");

@@ -9,7 +9,9 @@
 namespace quendal {
 
 // The report's printed text, CR LF line ends; a line that reaches 80
-// characters is ended there, before its own line end.
+// characters is ended there, before its own line end, and takes two lines of
+// the page: `wrapped` counts such lines of a page, past 7 for its header and
+// each record.
 inline constexpr int dueRecordsPerPage = 8;
 // The 7 lines that open a page: page number, title and date, then the
 // department and the file the page begins in.
@@ -17,10 +19,11 @@ std::string dueReportHeader(int page, std::string_view date, std::string_view ex
                             std::string_view fileName);
 // 7 lines: a dash rule, field 1 with the due date at column 72, fields 2 to 6.
 std::string dueRecordBlock(const Record& record);
-// The 3 lines that close a full page.
-std::string duePageEnd();
-// The feed that completes the last page: 58 - 7 x records line feeds, CR LF.
-std::string dueReportEnd(int recordsOnPage);
+// The 3 lines that close a full page, fewer by the lines that wrapped.
+std::string duePageEnd(int wrapped = 0);
+// The feed that completes the last page: 58 - 7 x records line feeds, CR LF,
+// fewer by the lines that wrapped.
+std::string dueReportEnd(int recordsOnPage, int wrapped = 0);
 
 // "Ready Printer and press any key to continue": Esc gives the main menu,
 // any other key starts the walk from the file in memory.

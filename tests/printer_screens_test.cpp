@@ -1,0 +1,132 @@
+// What the user sees around printer work: a notice drawn before the printer
+// is written is on the terminal before the write starts, and printer trouble
+// is reported in a box that holds its message.
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "print/print_records.h"
+#include "records/scan_edit.h"
+#include "search/due_report.h"
+#include "search_fixture.h"
+#include "store/file_dialogs.h"
+#include "ui/number_format.h"
+
+namespace quendal::test {
+namespace {
+
+// A presenter that keeps every frame it puts on the terminal, with the
+// length the printer file had at that moment.
+struct FrameLog : HeadlessPresenter {
+    struct Frame {
+        std::string row12, row21, row25;
+        std::uintmax_t printed;
+    };
+    std::filesystem::path printerFile;
+    std::vector<Frame> frames;
+
+    void present(const Screen& s) override {
+        HeadlessPresenter::present(s);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(printerFile, ec);
+        frames.push_back({s.rowText(12), s.rowText(21), s.rowText(25), ec ? 0 : size});
+    }
+};
+
+struct Watched {
+    FrameLog keys;
+    Console con{keys};
+    TempDir dir;
+    App app{con, dir.path()};
+
+    Watched() {
+        keys.printerFile = dir.path() / printerFileName;
+        keys.setTime(LocalTime{1989, 2, 5, 8, 0, 0, 0});
+        app.config.colors = testColors();
+        app.todayNumber = 890205;
+    }
+    std::string printed() { return readFile(keys.printerFile); }
+    void fill(int count) {
+        RecordStore& s = app.store;
+        s.currentFileName = "1001.FFF";
+        s.currentExtension = "FFF";
+        s.currentDrive = "C:";
+        s.fieldNames = {"A", "B", "C", "D", "E", "F", "N"};
+        s.recordCount = count;
+        for (int i = 1; i <= count; ++i) {
+            s.record(i).text = {"REC " + std::to_string(i), "", "", "", "", ""};
+            s.record(i).number = 890101;
+        }
+    }
+    void journey(std::string_view script, ScreenId from) {
+        keys.type(script);
+        runScreens(app, from);
+    }
+};
+
+// The frames showing the text at (row 12, col), and what was printed then.
+std::vector<std::string> printedWhileShown(Watched& w, int col, const std::string& text) {
+    std::vector<std::string> found;
+    const std::string all = w.printed();
+    for (const auto& f : w.keys.frames)
+        if (f.row12.compare(std::size_t(col - 1), text.size(), text) == 0)
+            found.push_back(all.substr(0, f.printed));
+    return found;
+}
+
+TEST(PrinterNotices, TheListingShowsEachRecordNumberBeforeItsRecordIsPrinted) {
+    Watched w;
+    w.fill(8);  // a page and two records
+    w.keys.type("1<Enter>8<Enter> <wait 1>");
+    runPrintCurrentFile(w.app);
+    for (int r = 1; r <= 8; ++r) {
+        const auto shown = printedWhileShown(w, 31, "Printing Record #" + plainNumber(r));
+        ASSERT_FALSE(shown.empty()) << r;
+        // The first frame that shows r: record r is not on paper yet, the one
+        // before it is.
+        const std::string& before = shown.front();
+        EXPECT_EQ(before.find("REC " + std::to_string(r) + "\r\n"), std::string::npos) << r;
+        if (r > 1) {
+            EXPECT_NE(before.find("REC " + std::to_string(r - 1) + "\r\n"), std::string::npos) << r;
+        }
+    }
+    // The printer question is gone from the terminal before record 1 is written.
+    for (const auto& f : w.keys.frames)
+        if (f.row25.find("Ready printer") != std::string::npos) {
+            EXPECT_EQ(f.printed, 0u);
+        }
+    EXPECT_NE(w.keys.frames.back().row25.find("Press Any Key To Stop"), std::string::npos);
+}
+
+TEST(PrinterNotices, TheDueReportShowsItsNoticeBeforeTheFirstPage) {
+    Watched w;
+    w.fill(3);
+    w.journey("88<Enter>x<wait 100>", ScreenId::mainMenu);  // Print All Maint.Flags
+    const auto shown = printedWhileShown(w, 24, "Printing Maintenance Due Report...");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "");
+    for (const auto& f : w.keys.frames)
+        if (f.row12.find("Printing Maintenance") != std::string::npos) {
+            EXPECT_NE(f.row25.find("Press any key to stop"), std::string::npos);
+        }
+    EXPECT_NE(w.printed().find("REC 3 "), std::string::npos);
+}
+
+TEST(PrinterNotices, TheRecordSheetClearsTheKeyLinesBeforeItPrints) {
+    Watched w;
+    w.fill(3);
+    w.keys.type("P");
+    try {
+        runScanCurrentRecord(w.app);
+    } catch (const InputClosed&) {
+    }
+    const std::string blank(80, ' ');
+    bool shownBlank = false;
+    for (const auto& f : w.keys.frames)
+        if (f.row21 == blank && f.row25 == blank && f.printed == 0) shownBlank = true;
+    EXPECT_TRUE(shownBlank);
+    EXPECT_FALSE(w.printed().empty());
+}
+
+}  // namespace
+}  // namespace quendal::test
