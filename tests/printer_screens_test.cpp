@@ -8,6 +8,7 @@
 #include "print/print_records.h"
 #include "records/scan_edit.h"
 #include "search/due_report.h"
+#include "records_fixture.h"
 #include "search_fixture.h"
 #include "store/file_dialogs.h"
 #include "ui/number_format.h"
@@ -126,6 +127,72 @@ TEST(PrinterNotices, TheRecordSheetClearsTheKeyLinesBeforeItPrints) {
         if (f.row21 == blank && f.row25 == blank && f.printed == 0) shownBlank = true;
     EXPECT_TRUE(shownBlank);
     EXPECT_FALSE(w.printed().empty());
+}
+
+// Printer trouble in each place it is reported: the text from column 12 in
+// a box that holds it. "[ENTER] to continue" runs to column 71, so it gets the
+// wide message box; "[ENTER] for menu", as after a failed save, keeps the
+// prompt box.
+TEST(PrinterTrouble, TheErrorBoxHoldsItsMessage) {
+    const std::string error = "** ERROR ** Check disk drive or printer. ";
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> run;
+        std::string prompt;
+        int left, right;
+    } cases[] = {
+        {"P on the scan/edit screen",
+         [](Harness& h) {
+             loadFiveRecords(h);
+             h.run(runScanCurrentRecord, "P");
+         },
+         "[ENTER] to continue", 1, 79},
+        {"P at a found record",
+         [](Harness& h) {
+             h.putFile("8801.MMM", dataFileOf("JANUARY", {{{"880105", "BLUERIDGE"}, 1.5}}));
+             loadIntoStore(h, "8801.MMM");
+             h.journey("<F2>1BLU<Enter>p", ScreenId::mainMenu);
+         },
+         "[ENTER] to continue", 1, 79},
+        {"the due report's last feed",
+         [](Harness& h) {
+             h.app.todayNumber = 890205;
+             h.putFile("1001.FFF", dataFileOf("NONE DUE", {{{"X"}, 0}}));
+             h.journey("M22<Enter>C6x");
+         },
+         "[ENTER] to continue", 1, 79},
+        {"the listing",
+         [](Harness& h) {
+             loadFiveRecords(h);
+             h.run(runPrintCurrentFile, "1<Enter>5<Enter> ");
+         },
+         "[ENTER] for menu", 10, 70},
+        {"a save",
+         [](Harness& h) {
+             loadFiveRecords(h);
+             std::filesystem::create_directory(h.dir.path() / "8806.MMM");
+             h.run(runAskSaveName, "yc<Enter>");
+         },
+         "[ENTER] for menu", 10, 70},
+    };
+    const ColorPair frame = testColors().frame;
+    for (const auto& c : cases) {
+        Harness h;
+        std::filesystem::create_directory(h.dir.path() / printerFileName);
+        c.run(h);
+        EXPECT_EQ(h.at(12, 12, int(error.size() + c.prompt.size())), error + c.prompt) << c.what;
+        EXPECT_EQ(h.at(11, c.left, 1), "\xC9") << c.what;
+        EXPECT_EQ(h.at(11, c.right, 1), "\xBB") << c.what;
+        EXPECT_EQ(h.at(13, c.right, 1), "\xBC") << c.what;
+        for (int col : {c.left, c.right}) {
+            EXPECT_EQ(h.at(12, col, 1), "\xBA") << c.what << " " << col;
+            EXPECT_TRUE(h.colorAt(12, col) == frame) << c.what << " " << col;
+        }
+        if (c.left > 1) {
+            EXPECT_EQ(h.at(11, 1, c.left - 1), std::string(std::size_t(c.left - 1), ' ')) << c.what;
+        }
+        EXPECT_EQ(h.keys.beeps(), 1) << c.what;
+    }
 }
 
 }  // namespace

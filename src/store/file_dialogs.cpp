@@ -20,13 +20,20 @@ std::optional<std::string> enterFileName(App& app, int startColumn) {
     return editLine(app.con, app.stopColumn);
 }
 
-// A failure message in the prompt box with its prompt right after it, then a
-// line ended by Enter. The bare file name is the working path again.
+// A failure message with its prompt right after it, then a line ended by
+// Enter. The prompt box holds it where it fits inside the box's right side at
+// column 70; a longer one gets the wide message box, its text in the same
+// place. The bare file name is the working path again.
 void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt) {
+    constexpr int promptBoxInnerEnd = 69;
     Screen& scr = app.scr();
     scr.clear();
     app.store.workingPath = app.store.currentFileName;
-    drawPromptBox(app.con, app.colors());
+    const auto end = static_cast<std::size_t>(col) + message.size() + prompt.size() - 1;
+    if (end <= promptBoxInnerEnd)
+        drawPromptBox(app.con, app.colors());
+    else
+        drawWideMessageBox(app.con, app.colors());
     app.con.beep();
     scr.printAt(12, col, message);
     scr.print(prompt);
