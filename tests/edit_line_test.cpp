@@ -8,6 +8,7 @@ namespace {
 struct EditLineTest : ScreenFixture {
     int stopColumn = 71;
     bool closed = false;
+    KeepTyped keep;
 
     // Types the script into an entry at (row, col).
     std::optional<std::string> enter(int row, int col, std::string_view script) {
@@ -15,7 +16,7 @@ struct EditLineTest : ScreenFixture {
         keys.type(script);
         closed = false;
         try {
-            return editLine(con, stopColumn);
+            return editLine(con, stopColumn, keep);
         } catch (const InputClosed&) {
             closed = true;
             return std::nullopt;
@@ -100,7 +101,8 @@ TEST_F(EditLineTest, ExtendedKeyReachingTheStopIsTakenBackWhole) {
         const char* script;
         std::string result;
     };
-    const Case cases[] = {{"ab<Home><wait 0.2><Enter>", "AB"}, {"abc<Home><wait 0.2><Enter>", "ABC"}};
+    const Case cases[] = {{"ab<Home><wait 0.2><Enter>", "AB"},
+                          {"abc<Home><wait 0.2><Enter>", "ABC"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         keys.resetBeeps();
@@ -139,6 +141,45 @@ TEST_F(EditLineTest, CursorShowsDuringTheEntry) {
     EXPECT_FALSE(enter(8, 1, "ab"));
     EXPECT_TRUE(closed);
     EXPECT_TRUE(scr().cursorVisible());
+}
+
+// Input that ends in the middle of an entry hands what was typed to the
+// entry's keeper, as Enter would have returned it; an entry that ends by a
+// key, or holds nothing, hands over nothing.
+TEST_F(EditLineTest, InputEndingMidEntryHandsTheTextToTheKeeper) {
+    struct Case {
+        const char* script;
+        int stop;
+        std::optional<std::string> kept;
+        bool closes = true;  // false: a key ended the entry first
+    };
+    const Case cases[] = {
+        {"ab c", 71, "AB C"},
+        {"ab<BS>", 71, "A"},
+        {"a<Home>", 71, std::string("A\0G", 3)},
+        {"", 71, std::nullopt},
+        {"a<BS>", 71, std::nullopt},
+        {"abcd", 5, "ABC"},  // the character at the stop column is not kept
+        {"abc<Enter>", 71, std::nullopt, false},
+        {"abc<Esc>", 71, std::nullopt, false},
+        {"abc<F1>", 71, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        stopColumn = c.stop;
+        std::optional<std::string> kept;
+        keep = [&](const std::string& typed) { kept = typed; };
+        enter(3, 1, c.script);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(closed, c.closes);
+    }
+    // A number entry keeps what was typed since F1 started it again.
+    std::optional<std::string> kept;
+    keys.type("12<F1>3");
+    scr().locate(4, 1);
+    EXPECT_THROW(editNumberLine(con, stopColumn, [&](const std::string& t) { kept = t; }),
+                 InputClosed);
+    EXPECT_EQ(kept, "3");
 }
 
 TEST(UpperCase, LettersAndTheSevenAccentedCapitals) {

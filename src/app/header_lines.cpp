@@ -44,9 +44,10 @@ ScreenId leaveSequence(App& app, ScreenId next) {
     return next;
 }
 
-// Draws the entry box and takes the new line; nullopt on Esc.
+// Draws the entry box and takes the new line; nullopt on Esc. A line cut
+// short by the end of input goes to `keep`, as Enter would have given it.
 std::optional<std::string> enterHeaderLine(App& app, std::string_view prompt, int promptCol,
-                                           std::string_view rulerLabel) {
+                                           std::string_view rulerLabel, const KeepTyped& keep) {
     startScreen(app);
     drawWidePromptBox(app.con, app.colors());
     Screen& s = app.scr();
@@ -54,7 +55,7 @@ std::optional<std::string> enterHeaderLine(App& app, std::string_view prompt, in
     drawHeaderRuler(s, rulerLabel);
     s.locate(14, 10);
     app.stopColumn = headerStopColumn;
-    return editLine(app.con, app.stopColumn);
+    return editLine(app.con, app.stopColumn, keep);
 }
 
 }  // namespace
@@ -85,11 +86,14 @@ ScreenId runDateSubtitle(App& app) {
             return ScreenId::mainMenu;
         }
 
+        const auto setDateLine = [&](const std::string& typed) {
+            store.dateLine = typed == "C" ? app.con.now().dateText() : typed;
+        };
         const auto text = enterHeaderLine(
-            app, "Type date/subtitle, enter [C] for current date or [ENTER] only to omit:", 4,
-            "60");
+            app, "Type date/subtitle, enter [C] for current date or [ENTER] only to omit:", 4, "60",
+            setDateLine);
         if (!text) return leaveSequence(app, ScreenId::mainMenu);
-        store.dateLine = *text == "C" ? app.con.now().dateText() : *text;
+        setDateLine(*text);
     }
 }
 
@@ -112,7 +116,9 @@ ScreenId runTitleLine(App& app) {
 
         if (waitYesNo(app.con, false) == shown) return leaveSequence(app, ScreenId::mainMenu);
 
-        const auto text = enterHeaderLine(app, "Please type new title: ", 10, "60 Ch.");
+        const auto text =
+            enterHeaderLine(app, "Please type new title: ", 10, "60 Ch.",
+                            [&](const std::string& typed) { store.dataTitle = typed; });
         if (!text) return leaveSequence(app, ScreenId::mainMenu);
         store.dataTitle = *text;
     }

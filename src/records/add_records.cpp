@@ -24,6 +24,15 @@ bool textsEmpty(const Record& r) {
     return true;
 }
 
+// A record whose entry input ended in the middle of: the field being typed
+// takes what was typed, as Enter would, and the fields after it are empty, as
+// the slot may hold an older record's texts. Either answer to "Is this
+// correct ?" would add it to the file, so the emergency save keeps it.
+void keepCutShort(Record& record, int field, const std::string& typed) {
+    for (int f = field; f < textFields; ++f) record.text[f] = f == field ? typed : std::string();
+    if (field <= numericField) record.number = field == numericField ? leadingNumber(typed) : 0;
+}
+
 // A label, then the ruler on the row below; the cursor ends at column 1 of
 // the entry row.
 void drawFieldLabel(App& app, int field) {
@@ -57,6 +66,44 @@ void drawEntryScreen(App& app, int n, int nextField) {
         s.print(app.store.record(n).text[f]);
         s.newline();
     }
+}
+
+// The fields of record n, each typed in turn; false after Esc. `field` is
+// the one being typed, so that a record cut short knows where it stood.
+bool enterFields(App& app, int n, int& field, const KeepTyped& keep) {
+    Screen& s = app.scr();
+    const ColorRoles& roles = app.colors();
+    Record& record = app.store.record(n);
+    drawEntryScreen(app, n, 0);
+    while (field <= numericField) {
+        if (field == numericField) {
+            s.setColor(roles.accent);
+            s.print(app.store.fieldNames[numericField] + " ");
+            s.setColor(roles.normal);
+            app.stopColumn = numberEntryStop;
+            const auto typed = editNumberLine(app.con, app.stopColumn, keep);
+            if (!typed) return false;
+            record.number = leadingNumber(*typed);
+            ++field;
+            continue;
+        }
+        drawFieldLabel(app, field);
+        app.stopColumn = textEntryStop;
+        const auto typed = editLine(app.con, app.stopColumn, keep);
+        if (!typed) return false;
+        if (*typed == f1Code) {
+            // The key search names reminder. From the first field the
+            // record starts again; from a later one the fields typed so
+            // far stay and the same field is asked again.
+            if (field == 0) record.text[0].clear();
+            showKeySearchNames(app);
+            drawEntryScreen(app, n, field);
+            continue;
+        }
+        record.text[field] = *typed;
+        ++field;
+    }
+    return true;
 }
 
 // The boxed notice when the store is already full.
@@ -99,40 +146,22 @@ ScreenId runAddNewRecord(App& app) {
         // the file only when the count is raised below.
         const int n = store.recordCount + 1;
         Record& record = store.record(n);
-        drawEntryScreen(app, n, 0);
-        for (int field = 0; field <= numericField;) {
-            if (field == numericField) {
-                s.setColor(roles.accent);
-                s.print(store.fieldNames[numericField] + " ");
-                s.setColor(roles.normal);
-                app.stopColumn = numberEntryStop;
-                const auto typed = editNumberLine(app.con, app.stopColumn);
-                if (!typed) return ScreenId::mainMenu;
-                record.number = leadingNumber(*typed);
-                ++field;
-                continue;
-            }
-            drawFieldLabel(app, field);
-            app.stopColumn = textEntryStop;
-            const auto typed = editLine(app.con, app.stopColumn);
-            if (!typed) return ScreenId::mainMenu;
-            if (*typed == f1Code) {
-                // The key search names reminder. From the first field the
-                // record starts again; from a later one the fields typed so
-                // far stay and the same field is asked again.
-                if (field == 0) record.text[0].clear();
-                showKeySearchNames(app);
-                drawEntryScreen(app, n, field);
-                continue;
-            }
-            record.text[field] = *typed;
-            ++field;
+        int field = 0;
+        std::string cutShort;
+        bool correct = false;
+        try {
+            if (!enterFields(app, n, field, [&](const std::string& typed) { cutShort = typed; }))
+                return ScreenId::mainMenu;
+            s.setColor(roles.frame);
+            s.print(doubleRule);
+            s.setColor(roles.normal);
+            s.printAt(25, 1, "Is this correct ? (Y/N)");
+            correct = *waitYesNo(app.con, false);
+        } catch (const InputClosed&) {
+            keepCutShort(record, field, cutShort);
+            if (!textsEmpty(record)) store.recordCount = n;
+            throw;
         }
-        s.setColor(roles.frame);
-        s.print(doubleRule);
-        s.setColor(roles.normal);
-        s.printAt(25, 1, "Is this correct ? (Y/N)");
-        const bool correct = *waitYesNo(app.con, false);
         if (textsEmpty(record)) return ScreenId::mainMenu;  // an empty record is dropped
         store.recordCount = n;
         if (!correct) {

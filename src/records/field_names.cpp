@@ -80,9 +80,11 @@ bool editName(App& app, int index) {
         s.setColor(roles.normal);
         app.stopColumn = numericNameStop;
     }
-    const std::optional<std::string> name = editLine(app.con, app.stopColumn);
+    std::string& target = app.store.fieldNames[index];
+    const std::optional<std::string> name =
+        editLine(app.con, app.stopColumn, [&](const std::string& typed) { target = typed; });
     if (!name) return false;
-    app.store.fieldNames[index] = *name;
+    target = *name;
     return true;
 }
 

@@ -65,13 +65,9 @@ struct Entry {
     }
 };
 
-}  // namespace
-
-std::optional<std::string> editLine(Console& con, int& stopColumn) {
-    if (stopColumn == 0) stopColumn = defaultStopColumn;
-    Screen& s = con.screen();
-    Entry entry{s, s.col(), {}};
-    s.showCursor(true);
+// The entry's keys up to Enter, F1 or Esc.
+std::optional<std::string> runEntry(Console& con, Entry& entry, int stopColumn) {
+    Screen& s = entry.s;
     for (;;) {
         // A character that reached the stop column is shown for a moment, then
         // taken back with a beep; a key typed ahead of that goes with it. Only
@@ -113,11 +109,28 @@ std::optional<std::string> editLine(Console& con, int& stopColumn) {
     }
 }
 
-std::optional<std::string> editNumberLine(Console& con, int& stopColumn) {
+}  // namespace
+
+std::optional<std::string> editLine(Console& con, int& stopColumn, const KeepTyped& keep) {
+    if (stopColumn == 0) stopColumn = defaultStopColumn;
+    Screen& s = con.screen();
+    Entry entry{s, s.col(), {}};
+    s.showCursor(true);
+    try {
+        return runEntry(con, entry, stopColumn);
+    } catch (const InputClosed&) {
+        // A character shown at the stop column was never part of the entry.
+        if (entry.atLimit(stopColumn)) entry.takeBackAtLimit();
+        if (keep && !entry.text.empty()) keep(upperCase(entry.text));
+        throw;
+    }
+}
+
+std::optional<std::string> editNumberLine(Console& con, int& stopColumn, const KeepTyped& keep) {
     Screen& s = con.screen();
     const int row = s.row(), col = s.col();
     for (;;) {
-        auto typed = editLine(con, stopColumn);
+        auto typed = editLine(con, stopColumn, keep);
         if (!typed || *typed != f1Code) return typed;
         con.beep();
         // What was typed lay between the start and the stop column.

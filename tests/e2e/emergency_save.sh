@@ -1,10 +1,11 @@
 # Unsaved work outlives the terminal: a title changed and never saved is
 # found byte for byte in 8806.SAV after the pane is killed (a hang-up), and in
-# 8806.SA1 after a request to stop (SIGTERM) when 8806.SAV is already there.
+# 8806.SA1 after a request to stop (SIGTERM) when 8806.SAV is already there;
+# a title still being typed when the terminal goes is found in 8806.SA2.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
-# Loads 8806.MMM through the menus and gives it the title $1.
-load_and_retitle() {
+# Loads 8806.MMM through the menus and types the title $1, without Enter.
+load_and_type_title() {
     start_program
     open_maint_listing_on_c
     type_text 8806.mmm
@@ -16,6 +17,12 @@ load_and_retitle() {
     type_text n
     wait_text 12 10 "Please type new title: "
     type_text "$1"
+    wait_text 14 10 "${1^^}"
+}
+
+# Loads 8806.MMM through the menus and gives it the title $1.
+load_and_retitle() {
+    load_and_type_title "$1"
     send Enter
     wait_text 14 10 "Is this correct ? (Y/N)"
     type_text y
@@ -60,3 +67,13 @@ wait_exit >/dev/null
 expect_terminal_restored
 grep -qF "saved in $DATA/8806.SA1" "$E2E_DIR/stderr" || fail "no word of 8806.SA1"
 pass "SIGTERM keeps the work in 8806.SA1, next to the earlier 8806.SAV"
+
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+load_and_type_title "half typed"
+pid=$(program_pid)
+tmux -L "$SOCK" kill-server
+wait_gone "$pid"
+[ -f "$DATA/8806.SA2" ] || fail "no 8806.SA2 after the hang-up in the title entry"
+cmp <(expected_with_title "HALF TYPED") "$DATA/8806.SA2" || fail "8806.SA2 differs"
+cmp "$SAMPLES/8806.MMM" "$DATA/8806.MMM" || fail "8806.MMM changed"
+pass "a hang-up in the middle of the title keeps what was typed in 8806.SA2"
