@@ -7,7 +7,6 @@
 
 #include "print/print_records.h"
 #include "records/scan_edit.h"
-#include "search/due_report.h"
 #include "records_fixture.h"
 #include "search_fixture.h"
 #include "store/file_dialogs.h"
