@@ -190,7 +190,7 @@ TEST(EmergencySave, TheTextBeingTypedIsKept) {
 
 // The scan/edit screen's entries, and the found record's, which share them.
 // Waits for the record display to hand its field and number to editLine.
-TEST(EmergencySave, DISABLED_TheValueBeingTypedOnTheRecordScreenIsKept) {
+TEST(EmergencySave, TheValueBeingTypedOnTheRecordScreenIsKept) {
     const struct {
         const char* what;
         std::string keys;

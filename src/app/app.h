@@ -31,6 +31,9 @@ struct FlagReportState {
     int reportPage = 1;
     int dueRecordsOnPage = 0;
     bool headerPending = false;
+    // Lines of the page in print beyond its header's and its records' usual
+    // seven, where a line reached 80 characters and the printer ended it.
+    int wrappedLines = 0;
 };
 
 struct App {

@@ -116,7 +116,10 @@ void changeField(App& app) {
             drawEntryRuler(app.con);
             s.locate(23, 1);
             app.stopColumn = valueEntryStop;
-            const auto typed = editLine(app.con, app.stopColumn);
+            // A hang-up keeps what was typed, as Enter would have.
+            std::string& value = app.store.record(app.currentRecord).text[field];
+            const auto typed =
+                editLine(app.con, app.stopColumn, [&](const std::string& text) { value = text; });
             if (typed && *typed == f1Code) {
                 // F1 in a text field is the key search names reminder, as on
                 // the screen's own K and F1; then the same field again.
@@ -128,7 +131,7 @@ void changeField(App& app) {
                 clearRows(app.con, 21, 23);
                 break;
             }
-            app.store.record(app.currentRecord).text[field] = *typed;
+            value = *typed;
             const int row = valueRow(field);
             flashCells(app.con, row, 4, 75, 0.15);
             putCells(s, row, 4, *typed);
@@ -146,13 +149,14 @@ void changeNumeric(App& app) {
     writeIn(app.con, roles, roles.accent, messageRow, 20,
             "Enter " + fitText(app.store.fieldNames[textFields], numericNameRoom) + " ");
     app.stopColumn = numberEntryStop;
-    const auto typed = editNumberLine(app.con, app.stopColumn);
+    double& number = app.store.record(app.currentRecord).number;
+    const auto typed = editNumberLine(
+        app.con, app.stopColumn, [&](const std::string& text) { number = leadingNumber(text); });
     if (!typed) {
         clearRow(app.con, messageRow);
         s.showCursor(false);
         return;
     }
-    double& number = app.store.record(app.currentRecord).number;
     const bool wasLong = valueColumnOf(recordValueText(number)) < valueColumn;
     number = leadingNumber(*typed);
     s.printAt(messageRow, 20, std::string(40, ' '));

@@ -23,23 +23,12 @@ int paperLines(std::string_view printed) {
     return static_cast<int>(std::count(printed.begin(), printed.end(), '\n'));
 }
 
-// The lines of the page in print past 7 for its header and each record, where
-// a line reached 80 characters. The report state counts records only, so they
-// are kept here for the report whose state is named, from its page header on.
-struct WrappedOnPage {
-    const FlagReportState* report = nullptr;
-    int lines = 0;
-};
-WrappedOnPage wrappedOnPage;
-
 int wrappedLines(const FlagReportState& report) {
-    const bool counted = wrappedOnPage.report == &report && !report.headerPending;
-    return counted ? wrappedOnPage.lines : 0;
+    return report.headerPending ? 0 : report.wrappedLines;
 }
 
-void countWrapped(const FlagReportState& report, std::string_view printed, int usualLines) {
-    if (wrappedOnPage.report != &report) wrappedOnPage = {&report, 0};
-    wrappedOnPage.lines += paperLines(printed) - usualLines;
+void countWrapped(FlagReportState& report, std::string_view printed, int usualLines) {
+    report.wrappedLines += paperLines(printed) - usualLines;
 }
 
 }  // namespace
@@ -128,7 +117,7 @@ ReportStep printReportEntry(App& app, const Record& record) {
         const RecordStore& store = app.store;
         const std::string header = dueReportHeader(report.reportPage, app.con.now().dateText(),
                                                    store.currentExtension, store.currentFileName);
-        wrappedOnPage = {&report, 0};
+        report.wrappedLines = 0;
         countWrapped(report, header, dueHeaderLines);
         if (!app.printer.write(header)) return failed();
     }
