@@ -340,8 +340,10 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
         // ordinary user can keep at most a group of its own); the mode after
         // that, as a change of owner clears set-id bits. Some file systems
         // (FAT) refuse both; the content matters more.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the file keeps this process's owner and group.
+        }
         (void)::fchmod(fd, old.st_mode & 07777);
     }
     if (::fsync(fd) != 0) return fail();
