@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The SVG tool draws the main menu that the real screens leave: its texts,
-# its frame as paths, its colours from the PC palette; characters that XML
-# reserves are escaped.
+# its frame as paths, its colours from the PC palette, with a margin below
+# the last row; characters that XML reserves are escaped.
 source "$(dirname "$0")/lib/scratch.bash"
 TOOL=$1
 SAMPLES=$2
@@ -10,6 +10,9 @@ cp -R "$SAMPLES/." "$tmp/"
 "$TOOL" "$tmp" 'p' "$tmp/menu.svg"
 svg=$tmp/menu.svg
 head -c 4 "$svg" | grep -q '<svg' || fail "not an SVG"
+# 80 x 25 cells of 10 x 20, and a margin of half a row below row 25.
+head -n 1 "$svg" | grep -q ' width="800" height="510" viewBox="0 0 800 510" ' || fail "not 800 x 510"
+! grep -qE ' y="(5[0-9][0-9])" ' "$svg" || fail "something is drawn below row 25"
 tail -n 1 "$svg" | grep -q '^</svg>$' || fail "the SVG is not closed"
 grep -q '>CURRENT DATE: 06-15-1988</text>' "$svg" || fail "no date line"
 grep -q '>Add New Record</text>' "$svg" || fail "no first row"

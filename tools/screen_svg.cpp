@@ -21,6 +21,9 @@ namespace {
 using namespace quendal;
 
 constexpr int cellW = 10, cellH = 20;
+// Below row 25 the picture keeps an empty strip, so the descenders of the
+// last row are never cut and the text under the picture stands clear of it.
+constexpr int marginBelow = cellH / 2;
 
 // The PC text palette.
 constexpr const char* palette[16] = {
@@ -109,9 +112,10 @@ std::string xmlText(const std::string& utf8) {
 std::string screenToSvg(const Screen& scr) {
     static const auto glyphs = utf8Glyphs();
     std::ostringstream svg;
+    const int height = screenRows * cellH + marginBelow;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << screenCols * cellW
-        << "\" height=\"" << screenRows * cellH << "\" viewBox=\"0 0 " << screenCols * cellW
-        << ' ' << screenRows * cellH << "\" font-family=\"DejaVu Sans Mono, Consolas, monospace\""
+        << "\" height=\"" << height << "\" viewBox=\"0 0 " << screenCols * cellW << ' '
+        << height << "\" font-family=\"DejaVu Sans Mono, Consolas, monospace\""
         << " font-size=\"17\" stroke-width=\"1.5\" stroke-linecap=\"square\">\n";
     // Backgrounds: one rectangle per run of a colour in a row.
     for (int r = 1; r <= screenRows; ++r) {
