@@ -3,48 +3,71 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR ?= $(BUILD)/run
 PREFIX ?= /usr/local
+# Options for every configuration, e.g. CMAKE_FLAGS=-DQUENDAL_WERROR=ON as in
+# CI. A build keeps the options it was configured with.
+CMAKE_FLAGS ?=
 
-.PHONY: all build run run-dir run-fresh test bench bench-qdl picture install clean
+CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+COMPILE = cmake --build $(BUILD) -j $(JOBS)
+
+.PHONY: all build run run-dir run-fresh test bench bench-qdl picture install uninstall clean
 
 all: build
 
-# The build keeps the options it was configured with: after `make test` it
-# goes on treating warnings as errors.
 build:
-	cmake -S . -B $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	$(CONFIGURE) >/dev/null
+	$(COMPILE)
 
-# The samples are copied once, so work saved in the run directory stays
-# there; `make run-fresh` starts again from the samples.
-run: build run-dir
+# The program alone: a fresh build directory is configured without the
+# tests, so the first run needs no GoogleTest (`make test` adds them, and
+# compiles nothing of the program again). The samples are copied once, so
+# work saved in the run directory stays there; `make run-fresh` starts again
+# from the samples.
+run: run-dir
+	$(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
+	$(COMPILE) --target quendal
 	cd $(RUNDIR) && "$(abspath $(BUILD))/quendal"
 
 run-dir:
 	@[ -d $(RUNDIR) ] || { mkdir -p $(RUNDIR) && cp -R samples/. $(RUNDIR)/; }
 
-run-fresh: build
+run-fresh:
 	rm -rf $(RUNDIR)
 	$(MAKE) --no-print-directory run
 
-# Warnings are errors here, as in CI.
 test:
-	cmake -S . -B $(BUILD) -DQUENDAL_WERROR=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	$(CONFIGURE) -DBUILD_TESTING=ON >/dev/null
+	$(COMPILE)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench:
+	$(CONFIGURE) >/dev/null
+	$(COMPILE) --target quendal quendal_ptydrive
 	bash bench/run.sh $(BUILD)/quendal samples
 
-bench-qdl: build
+bench-qdl:
+	$(CONFIGURE) >/dev/null
+	$(COMPILE) --target qdl
 	bash bench/qdl.sh $(BUILD)/qdl
 
 # Redraws the README's picture of the main menu with the program itself.
-picture: build
+picture:
+	$(CONFIGURE) >/dev/null
+	$(COMPILE) --target quendal_screen_svg
 	rm -rf $(BUILD)/picture && mkdir -p $(BUILD)/picture && cp -R samples/. $(BUILD)/picture/
 	$(BUILD)/quendal_screen_svg $(BUILD)/picture 'L<Enter>C8806.MMM<Enter>' doc/main-menu.svg
 
-install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+# Configured with the prefix, so the program and its manual page name the
+# samples where they are installed. DESTDIR stages the install elsewhere.
+install:
+	$(CONFIGURE) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	$(COMPILE) --target quendal qdl
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip
+
+# Removes what the last `make install` from this build put in place (its
+# install_manifest.txt).
+uninstall:
+	cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD)

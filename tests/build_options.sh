@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The default build: warnings do not stop it (only QUENDAL_WERROR, which
 # `make test` and CI switch on, makes them errors), and the program links the
-# C library dynamically, so LD_PRELOAD tools such as faketime work.
+# C library dynamically, so LD_PRELOAD tools such as faketime work. Without
+# the tests (-DBUILD_TESTING=OFF) it needs no GoogleTest.
 source "$(dirname "$0")/lib/scratch.bash"
 SOURCE=$1
 BIN=$2
@@ -14,4 +15,13 @@ commands() {  # NAME OPTIONS...: the compile commands of a fresh configuration
 }
 ! grep -q -- '-Werror' "$(commands default)" || fail "the default build treats warnings as errors"
 grep -q -- '-Werror' "$(commands werror -DQUENDAL_WERROR=ON)" || fail "QUENDAL_WERROR does not make warnings errors"
+
+# GoogleTest as if it were not installed: the tests need it, the programs not.
+noGtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+! cmake -S "$SOURCE" -B "$tmp/tests" $noGtest >/dev/null 2>&1 || fail "the tests were configured without GoogleTest"
+cmake -S "$SOURCE" -B "$tmp/programs" -DBUILD_TESTING=OFF $noGtest >/dev/null 2>&1 ||
+    fail "-DBUILD_TESTING=OFF does not configure without GoogleTest"
+targets=$(cmake --build "$tmp/programs" --target help)
+for t in quendal qdl; do grep -qx "\.\.\. $t" <<<"$targets" || fail "no $t without the tests"; done
+! grep -q quendal_tests <<<"$targets" || fail "the tests are built with -DBUILD_TESTING=OFF"
 echo "ok: the default build options"

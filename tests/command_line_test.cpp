@@ -42,7 +42,7 @@ TEST(CommandLine, NoArgumentsRunsTheProgram) {
 TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
     const Captured version = runWith({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quendal 2.O\n");
+    EXPECT_EQ(version.out, "quendal 2.0\n");  // numeric, for packagers; not the logo's 2.O
     EXPECT_EQ(version.err, "");
 
     const Captured help = runWith({"--help"});

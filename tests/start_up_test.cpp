@@ -35,6 +35,29 @@ TEST(StartUp, ASettingsProblemStopsBeforeAnythingIsDrawn) {
     }
 }
 
+// A newcomer who starts the program in some other directory is told what a
+// data directory is and how to get one, on the report's one line; a short
+// file is no newcomer's, and gets no advice.
+TEST(StartUp, AMissingSettingsFileSaysHowToStartInACopyOfTheSamples) {
+    Harness h;
+    std::string report;
+    ASSERT_FALSE(startUp(h.app, report));
+    EXPECT_EQ(report.rfind("QDLCOLOR.DAT: file not found; quendal starts in a data directory, "
+                           "which holds its settings QDLCOLOR.DAT and the data files; to start "
+                           "in a copy of the samples: cp -r /",
+                           0),
+              0u)
+        << report;
+    const std::string tail = "/quendal/samples ~/quendal && cd ~/quendal && quendal";
+    ASSERT_GE(report.size(), tail.size());
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << report;
+    EXPECT_EQ(report.find('\n'), std::string::npos);
+
+    writeFile(h.dir.path() / "QDLCOLOR.DAT", "15,1,15,1\r\n");
+    ASSERT_FALSE(startUp(h.app, report));
+    EXPECT_EQ(report, "QDLCOLOR.DAT: input past end");
+}
+
 TEST(StartUp, SettingsGiveTheColoursOfTheScreens) {
     Harness h;
     Config config = h.app.config;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "ui/kit.h"
-
 namespace quendal {
 
 namespace {
@@ -27,7 +25,8 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
                                      std::FILE* err) {
     if (argc <= 1) return std::nullopt;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fprintf(out, "quendal %s\n", versionText);
+        // The build's numeric version, which packagers sort; the logo keeps "2.O".
+        std::fprintf(out, "quendal %s\n", QUENDAL_VERSION);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

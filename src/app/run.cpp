@@ -1,5 +1,8 @@
 #include "app/run.h"
 
+#include <string>
+#include <string_view>
+
 #include "app/header_lines.h"
 #include "app/menus.h"
 #include "disk/disk_directory.h"
@@ -24,6 +27,20 @@
 
 namespace quendal {
 
+namespace {
+
+// A word the shell takes as it is: quoted where it holds anything else.
+std::string shellWord(std::string_view word) {
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789/._+-") == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
 int todayNumberOf(const LocalTime& t) {
     return dateNumber(t.year, t.month, t.day);
 }
@@ -35,6 +52,12 @@ bool startUp(App& app, std::string& report) {
         readConfig(app.drives.dataDir() / configFileName, app.config, nullptr, &app.configOnDisk);
     if (error == ConfigError::none) return true;
     report = std::string(configFileName) + ": " + describe(error);
+    // Most often a newcomer in some other directory: say where to start.
+    if (error == ConfigError::fileNotFound)
+        report += "; quendal starts in a data directory, which holds its settings " +
+                  std::string(configFileName) +
+                  " and the data files; to start in a copy of the samples: cp -r " +
+                  shellWord(QUENDAL_INSTALLED_SAMPLES) + " ~/quendal && cd ~/quendal && quendal";
     return false;
 }
 
