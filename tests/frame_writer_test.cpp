@@ -150,5 +150,75 @@ TEST(FrameWriter, InvalidateRedrawsEverythingAndFinishLeavesTheTerminalPlain) {
     EXPECT_EQ(FrameWriter(xtermCodes()).finish(), "\x1b(B\x1b(B\x1b[m\x1b[?12l\x1b[?25h");
 }
 
+// vt100, vt220, xterm-mono, or NO_COLOR set: no colours, only attributes.
+TerminalCodes monochromeCodes() {
+    TerminalCodes codes = xtermCodes();
+    codes.colors = false;
+    return codes;
+}
+
+TEST(FrameWriter, WithoutColoursTheMenuBarIsReverseVideoInTheSamplesScheme) {
+    // Every role of the samples' scheme is bright white, so brightness tells
+    // the bar from the other rows no more than it tells anything else.
+    FrameWriter w(monochromeCodes());
+    w.update(menuScreen(0));
+    EXPECT_EQ(w.update(menuScreen(1)),
+              "\x1b[4;52H Load An Old File     "
+              "\x1b[5;52H\x1b[7m Create A New File    ");
+    // Back: still in reverse for the bar's row; only a reset ends it.
+    EXPECT_EQ(w.update(menuScreen(0)),
+              "\x1b[4;52H Load An Old File     "
+              "\x1b[5;52H\x1b(B\x1b[m Create A New File    ");
+}
+
+TEST(FrameWriter, WithoutColoursEachRoleHasItsAttribute) {
+    const AttributeRoles samples;  // normal, frame and accent 15 on 1; highlight 15 on 4
+    const AttributeRoles distinct{{7, 0}, {0, 15}, {15, 0}};
+    const struct {
+        const char* name;
+        AttributeRoles roles;
+        bool bold;  // the terminal has bold
+        ColorPair cell;
+        const char* codes;
+    } cases[] = {
+        {"samples: normal", samples, true, {15, 1}, ""},
+        {"samples: highlight", samples, true, {15, 4}, "\x1b[7m"},
+        {"samples: accent is normal's pair, so plain", samples, true, {15, 1}, ""},
+        {"normal", distinct, true, {7, 0}, ""},
+        {"highlight, background 15 as 7", distinct, true, {0, 7}, "\x1b[7m"},
+        {"accent", distinct, true, {15, 0}, "\x1b[1m"},
+        {"accent without bold", distinct, false, {15, 0}, "\x1b[4m"},
+        {"a pair of no role", distinct, true, {14, 3}, ""},
+    };
+    for (const auto& c : cases) {
+        TerminalCodes codes = monochromeCodes();
+        if (!c.bold) codes.bold.clear();
+        FrameWriter w(codes);
+        w.setRoles(c.roles);
+        Screen s;
+        s.setColor(c.roles.normal);
+        s.clear();
+        w.update(s);
+        s.setColor(c.cell);
+        s.printAt(1, 1, "X");
+        EXPECT_EQ(w.update(s), std::string("\x1b[1;1H") + c.codes + "X") << c.name;
+    }
+}
+
+TEST(FrameWriter, ANewSchemeRedrawsOnlyWhereRolesShowByAttributes) {
+    const AttributeRoles other{{7, 0}, {0, 7}, {15, 0}};
+    FrameWriter mono(monochromeCodes());
+    mono.update(menuScreen(0));
+    mono.setRoles(AttributeRoles{});
+    EXPECT_EQ(mono.update(menuScreen(0)), "");  // the same roles: nothing changed
+    mono.setRoles(other);
+    EXPECT_GT(mono.update(menuScreen(0)).size(), 2000u);
+
+    FrameWriter colour(xtermCodes());
+    colour.update(menuScreen(0));
+    colour.setRoles(other);
+    EXPECT_EQ(colour.update(menuScreen(0)), "");
+}
+
 }  // namespace
 }  // namespace quendal

@@ -39,6 +39,7 @@ TerminalCodes xtermCodes() {
     t.resetEndsLineDrawing = true;
     t.bold = "\x1b[1m";
     t.reverse = "\x1b[7m";
+    t.underline = "\x1b[4m";
     t.clear = "\x1b[H\x1b[2J";
     t.showCursor = "\x1b[?12l\x1b[?25h";
     t.hideCursor = "\x1b[?25l";
@@ -51,6 +52,15 @@ TerminalCodes xtermCodes() {
 void FrameWriter::setTerminalSize(int rows, int cols) {
     termRows_ = rows;
     termCols_ = cols;
+}
+
+void FrameWriter::setRoles(const AttributeRoles& roles) {
+    // As the model holds them: a background 8-15 shows as n - 8.
+    AttributeRoles r = roles;
+    for (ColorPair* p : {&r.normal, &r.highlight, &r.accent}) *p = ColorPair{p->fg & 15, p->bg & 7};
+    if (r == roles_) return;
+    roles_ = r;
+    if (!codes_.colors) shownValid_ = false;  // cells keep their colours, not their looks
 }
 
 void FrameWriter::invalidate() {
@@ -70,9 +80,12 @@ FrameWriter::Style FrameWriter::styleOf(const Cell& c) const {
         s.bg = pcToTerminal[bg];
         s.bold = bright && !codes_.brightColors;
     } else {
-        // No colours: bright is bold, dark text on a light ground is reverse.
-        s.bold = bright;
-        s.reverse = bg == 7 && (fg & 7) != 7;
+        const ColorPair pair{fg, bg};
+        if (pair == roles_.normal) return s;
+        if (pair == roles_.highlight)
+            s.reverse = true;
+        else if (pair == roles_.accent)
+            (codes_.bold.empty() ? s.underline : s.bold) = true;
     }
     return s;
 }
@@ -99,7 +112,8 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
 
 void FrameWriter::setStyle(std::string& out, Style s) {
     if (styleKnown_ && s == style_) return;
-    if (!styleKnown_ || (style_.bold && !s.bold) || (style_.reverse && !s.reverse)) {
+    if (!styleKnown_ || (style_.bold && !s.bold) || (style_.reverse && !s.reverse) ||
+        (style_.underline && !s.underline)) {
         out += codes_.reset;  // the one way to turn an attribute off
         style_ = Style{};
         styleKnown_ = true;
@@ -107,6 +121,7 @@ void FrameWriter::setStyle(std::string& out, Style s) {
     }
     if (s.bold && !style_.bold) out += codes_.bold;
     if (s.reverse && !style_.reverse) out += codes_.reverse;
+    if (s.underline && !style_.underline) out += codes_.underline;
     if (s.fg >= 0 && s.fg != style_.fg) out += codes_.setFg[std::size_t(s.fg)];
     if (s.bg >= 0 && s.bg != style_.bg) out += codes_.setBg[std::size_t(s.bg)];
     style_ = s;

@@ -22,13 +22,13 @@ struct TerminalCodes {
     std::function<std::string(int row, int col)> moveTo;  // 0-based; required
     std::function<std::string(int col)> toColumn;         // optional (hpa)
     std::function<std::string(int count)> right;          // optional (cuf)
-    bool colors = true;
-    bool brightColors = true;             // colours 8-15 exist; else bright is bold
-    std::array<std::string, 16> setFg{};  // by terminal colour
+    bool colors = true;                                   // else the roles show by attributes
+    bool brightColors = true;                             // colours 8-15 exist; else bright is bold
+    std::array<std::string, 16> setFg{};                  // by terminal colour
     std::array<std::string, 8> setBg{};
     std::string reset;                  // every attribute and colour off (sgr0)
     bool resetEndsLineDrawing = false;  // sgr0 also leaves the line-drawing set
-    std::string bold, reverse;
+    std::string bold, reverse, underline;
     std::string clear;  // the whole terminal blank, cursor home
     std::string showCursor, hideCursor;
     // The bytes of each CP437 code; a code with lineDrawing[code] set is a
@@ -38,6 +38,18 @@ struct TerminalCodes {
     std::string lineDrawingOn, lineDrawingOff;
     // Writing the terminal's bottom-right cell does not scroll (am with xenl).
     bool lastCellSafe = true;
+};
+
+// The colours of the roles that a terminal without colours shows by
+// attributes: cells in the highlight pair in reverse video, in the accent pair
+// bold (underlined where the terminal has no bold), all others plain. The
+// model holds colours, not roles, so a cell's pair names its role; a pair
+// that is also the normal one stays plain.
+struct AttributeRoles {
+    ColorPair normal{15, 1};
+    ColorPair highlight{15, 4};
+    ColorPair accent{15, 1};
+    friend bool operator==(const AttributeRoles&, const AttributeRoles&) = default;
 };
 
 // The standard CP437 glyphs in UTF-8.
@@ -52,6 +64,8 @@ public:
 
     // The terminal's size; the screen is drawn at its top-left.
     void setTerminalSize(int rows, int cols);
+    // The roles' colours as configured (a new scheme redraws what it changes).
+    void setRoles(const AttributeRoles& roles);
     // What the terminal shows is unknown (at the start, after a resize or a
     // stop): the next update clears it and writes every cell.
     void invalidate();
@@ -63,7 +77,7 @@ public:
 private:
     struct Style {
         int fg = -1, bg = -1;  // terminal colours; -1 none
-        bool bold = false, reverse = false;
+        bool bold = false, reverse = false, underline = false;
         friend bool operator==(Style, Style) = default;
     };
     Style styleOf(const Cell& c) const;
@@ -74,6 +88,7 @@ private:
     void writeCell(std::string& out, int row, int col, const Cell& c);
 
     TerminalCodes codes_;
+    AttributeRoles roles_;
     int termRows_ = screenRows, termCols_ = screenCols;
     std::array<std::array<Cell, screenCols>, screenRows> shown_{};
     bool shownValid_ = false;
