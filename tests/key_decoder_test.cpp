@@ -165,20 +165,45 @@ TEST(KeyDecoder, ASequenceLongerThan32BytesIsDroppedWhole) {
     for (const auto& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.keys) << c.name;
 }
 
-TEST(KeyDecoder, TheEscDelayRunsFromTheFirstByteHeld) {
+// A sequence that arrives in pieces, however many, stays pending until its
+// own bytes end it: the caller never has to guess from the clock.
+TEST(KeyDecoder, ASequenceArrivingInPiecesIsEndedByItsBytes) {
+    const std::string longParams(40, '1');
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        Keys keys;
+    } cases[] = {
+        {"an arrow a byte at a time", {"\x1b", "[", "1", ";", "5", "A"}, {ext(scan::up)}},
+        {"an overlong sequence, then its final byte",
+         {"\x1b[", "1;", longParams, "1;", "A", "x"},
+         {ch('x')}},
+        {"an overlong sequence, then a key",
+         {"\x1b[", longParams, "1;", "\x1b[B"},
+         {ext(scan::down)}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        Keys keys;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            d.feed(c.pieces[i]);
+            while (auto k = d.next()) keys.push_back(*k);
+            if (i + 2 < c.pieces.size()) {
+                EXPECT_TRUE(d.pending()) << c.name << ", piece " << i;
+            }
+        }
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
+TEST(KeyDecoder, ReadyWhileADecodedKeyWaits) {
     KeyDecoder d;
-    d.feed("ab\x1b[");
-    const auto since = d.heldFrom();
-    EXPECT_EQ(since, 2u);
-    d.feed("1;");
-    EXPECT_EQ(d.heldFrom(), since);  // the same sequence: the same deadline
-    std::string params(40, '1');
-    d.feed(params);  // too long: dropped, but the wait goes on from its start
+    EXPECT_FALSE(d.ready());
+    d.feed("a\x1b");
+    EXPECT_TRUE(d.ready());
+    EXPECT_EQ(d.next(), ch('a'));
+    EXPECT_FALSE(d.ready());  // the Esc is held, not decoded
     EXPECT_TRUE(d.pending());
-    EXPECT_EQ(d.heldFrom(), since);
-    d.feed("A\x1b");
-    EXPECT_EQ(d.heldFrom(), since + 2 + 2 + 40 + 1);  // a new sequence
-    EXPECT_EQ(takeAll(d), (Keys{ch('a'), ch('b')}));
 }
 
 }  // namespace

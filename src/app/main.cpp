@@ -1,25 +1,48 @@
 // quendal: started in its data directory, which holds QDLCOLOR.DAT.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/run.h"
 #include "ui/console/terminal/terminal_presenter.h"
 
+namespace {
+
+// The emergency save's note is all it tells of how it went: work it could
+// not keep is a failed run.
+bool workWasLost(const std::string& exitNote) {
+    return exitNote.find("could not be saved") != std::string::npos;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace quendal;
     if (auto status = handleCommandLine(argc, argv, stdout, stderr)) return *status;
+    // Nothing can run without a terminal, so that is checked before the
+    // settings file, and before anything is written.
+    if (const std::string problem = terminalProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     installSignalHandlers();
     TerminalPresenter terminal;
     Console console(terminal);
     App app(console, std::filesystem::current_path());
+    terminal.followRoles([&app] {
+        const ColorRoles& r = app.colors();
+        return AttributeRoles{r.normal, r.highlight, r.accent};
+    });
     std::string report;
     if (!startUp(app, report)) {
         std::fprintf(stderr, "quendal: %s\n", report.c_str());
+        endByQuitSignal();
         return 1;
     }
     runScreens(app);
     terminal.shutdown();
     if (!app.exitNote.empty()) std::fprintf(stderr, "%s\n", app.exitNote.c_str());
-    return 0;
+    endByQuitSignal();
+    return workWasLost(app.exitNote) ? 1 : 0;
 }

@@ -137,14 +137,10 @@ void KeyDecoder::decode(bool final) {
                 keys_.push_back(Key::ch(b));
         }
         if (step == Step::wait) break;
-        if (step == Step::skip) {
-            skipping_ = true;
-            skipFrom_ = consumed_ + pos;
-        }
+        if (step == Step::skip) skipping_ = true;
         pos += used;
     }
     held_.erase(0, pos);
-    consumed_ += pos;
 }
 
 KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::size_t& used) {

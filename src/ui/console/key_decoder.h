@@ -2,8 +2,9 @@
 // Turns the bytes a terminal sends for key presses into DOS keys. Pure: the
 // caller reads the bytes and keeps the time. When the bytes fed so far end
 // inside a sequence (a lone Esc, half an arrow key, half a UTF-8 letter), the
-// decoder waits for more; if none come within the Esc delay, the caller calls
-// flush() and the bytes held count as typed (a lone Esc is the Esc key).
+// decoder waits for more; once the terminal has sent nothing for the Esc
+// delay, the caller calls flush() and the bytes held count as typed (a lone
+// Esc is the Esc key). A sequence still arriving is ended only by its bytes.
 //
 // Understood without help: the cursor keys as ESC [ A and ESC O A, Home/End
 // as ESC [ H/F, ESC O H/F, ESC [ 1~/4~ and ESC [ 7~/8~, Ins/Del/PgUp/PgDn as
@@ -39,12 +40,10 @@ class KeyDecoder {
     // True while bytes are held that more bytes could complete, or while the
     // rest of an overlong sequence is being skipped.
     bool pending() const { return !held_.empty() || skipping_; }
-    // Where what is pending began, counted in bytes from the first byte fed.
-    // The Esc delay runs from the read that brought that byte: while this
-    // stays the same, more bytes of the same sequence do not push it back.
-    std::uint64_t heldFrom() const { return skipping_ ? skipFrom_ : consumed_; }
     // Takes the held bytes as they are, and ends a skip.
     void flush();
+    // A decoded key is waiting for next().
+    bool ready() const { return !keys_.empty(); }
     // The next decoded key, oldest first.
     std::optional<Key> next();
     // The bytes looked at so far, for tests that the work stays linear.
@@ -63,10 +62,8 @@ class KeyDecoder {
     void emitChar(char32_t ch);
 
     bool utf8_;
-    std::string held_;            // bytes fed and not yet decoded
-    std::uint64_t consumed_ = 0;  // bytes decoded before held_
-    bool skipping_ = false;       // inside a sequence too long to keep
-    std::uint64_t skipFrom_ = 0;  // where that sequence began
+    std::string held_;       // bytes fed and not yet decoded
+    bool skipping_ = false;  // inside a sequence too long to keep
     std::deque<Key> keys_;
     std::vector<std::pair<std::string, Key>> defined_;
     std::uint64_t work_ = 0;

@@ -18,6 +18,7 @@ namespace term {
 namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t quitFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 volatile std::sig_atomic_t resumeFlag = 0;
 int wakePipe[2] = {-1, -1};
@@ -86,6 +87,19 @@ void onFatal(int sig) {
     raise(sig);
 }
 
+// SIGQUIT, sent on purpose: the loop ends as for SIGTERM, so unsaved work is
+// kept, and the program then ends by the signal. A second one while the loop
+// has not answered (a program that hangs) ends it at once, as before.
+void onQuit(int sig) {
+    if (quitFlag) {
+        handle(sig, SIG_DFL, 0);
+        onFatal(sig);
+        return;
+    }
+    quitFlag = 1;
+    onStop(sig);
+}
+
 // A stop (kill -TSTP; the keys send none in raw mode): the shell gets its
 // terminal back while the program is stopped, and the screen returns with
 // it. SIGCONT's own handler then has the screen drawn afresh.
@@ -135,7 +149,7 @@ constexpr int endingSignals[] = {
 
 // Faults, and the signals that ask for a core dump: they still dump one.
 constexpr int faultSignals[] = {
-    SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGSYS, SIGTRAP,
+    SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP,
 #ifdef SIGEMT
     SIGEMT,
 #endif
@@ -169,10 +183,15 @@ void installHandlers() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     for (int sig : faultSignals) handle(sig, onFatal, SA_RESETHAND | SA_NODEFER);
+    handle(SIGQUIT, onQuit, SA_NODEFER);
 }
 
 bool stopRequested() {
     return stopFlag != 0;
+}
+
+bool quitRequested() {
+    return quitFlag != 0;
 }
 
 bool takeResize() {
@@ -239,6 +258,16 @@ void setTerminalActive(bool active) {
 
 void installSignalHandlers() {
     term::installHandlers();
+}
+
+void endByQuitSignal() {
+    if (!term::quitRequested()) return;
+    std::signal(SIGQUIT, SIG_DFL);
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGQUIT);
+    sigprocmask(SIG_UNBLOCK, &quit, nullptr);
+    raise(SIGQUIT);
 }
 
 }  // namespace quendal

@@ -12,6 +12,8 @@ void installHandlers();
 // A signal that ends the run has arrived (SIGTERM, SIGHUP, SIGINT, SIGUSR1 …
 // every one that would end the process by default): input has ended.
 bool stopRequested();
+// Of those, a SIGQUIT: the program ends by it once its work is kept.
+bool quitRequested();
 // A SIGWINCH has arrived since the last call.
 bool takeResize();
 // A SIGCONT has arrived since the last call: the screen needs drawing afresh.

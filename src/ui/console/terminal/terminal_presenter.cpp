@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -137,7 +138,9 @@ TerminalCodes terminalCodes(bool utf8) {
 
     const std::string setaf = terminfoRaw("setaf"), setab = terminfoRaw("setab");
     const int colors = terminfoNumber("colors");
-    t.colors = !setaf.empty() && !setab.empty() && colors >= 8;
+    // The no-colour convention: set and not empty, whatever its value.
+    const char* noColor = std::getenv("NO_COLOR");
+    t.colors = !setaf.empty() && !setab.empty() && colors >= 8 && !(noColor && *noColor);
     t.brightColors = colors >= 16;
     if (t.colors) {
         for (int n = 0; n < (t.brightColors ? 16 : 8); ++n)
@@ -147,6 +150,7 @@ TerminalCodes terminalCodes(bool utf8) {
     t.reset = terminfoString("sgr0");
     t.bold = terminfoString("bold");
     t.reverse = terminfoString("rev");
+    t.underline = terminfoString("smul");
     t.clear = terminfoString("clear");
     t.showCursor = terminfoString("cnorm");
     t.hideCursor = terminfoString("civis");
@@ -206,18 +210,29 @@ struct TerminalPresenter::Impl {
     // hands it the model and writes what it answers.
     std::optional<FrameWriter> writer;
     std::string plainScreen;  // reset and clear, for the notice
+    std::string bell;
     bool tooSmall = false;
     // The model last presented. The console's screen outlives the presenter's
     // use, and shutdown() and a resize draw it as it is then.
     const Screen* model = nullptr;
+    std::function<AttributeRoles()> roles;
 
     KeyDecoder decoder;
     Clock::time_point escDeadline{};
     bool inputEnded = false;
+    // While keys wait to be read, the screen and the bell are left for the
+    // moment they have all been read: a flood of input draws once.
+    bool drawPending = false;
+    bool bellPending = false;
+    time_t localSecond = -1;  // the second localTime holds
+    std::tm localTime{};
 
     void start();
     void end();
-    void draw(const Screen& screen) { writeOut(writer->update(screen)); }
+    void draw(const Screen& screen);
+    void drawIfPending();
+    bool inputReadable() const;
+    bool inputWaiting() const { return decoder.ready() || inputReadable(); }
     void redrawAll();
     void resize();
     void fitTerminal(bool redraw);
@@ -236,10 +251,10 @@ void TerminalPresenter::Impl::start() {
     term::saveTerminal(isatty(STDIN_FILENO) ? STDIN_FILENO : STDOUT_FILENO);
 
     // terminfo describes the terminal; the modes are set here, and the
-    // frame writer draws.
-    const char* name = std::getenv("TERM");
-    if (!term::loadTerminfo(STDOUT_FILENO) || term::terminfoRaw("cup").empty()) {
-        std::fprintf(stderr, "quendal: cannot use the terminal \"%s\"\n", name ? name : "");
+    // frame writer draws. main() has checked the terminal before anything
+    // else; this only keeps a presenter from starting on one it cannot use.
+    if (const std::string problem = terminalProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         std::exit(1);
     }
     term::enterRawMode();
@@ -247,6 +262,8 @@ void TerminalPresenter::Impl::start() {
 
     TerminalCodes codes = terminalCodes(utf8);
     plainScreen = codes.reset + codes.clear;
+    bell = term::terminfoString("bel");
+    if (bell.empty()) bell = term::terminfoString("flash");
     // Into the full-screen mode: the alternate screen, the whole of it to
     // scroll, no insert mode, wrapping on, the cursor keys in their normal mode.
     // The scroll region is set once: after a resize the terminal resets it.
@@ -321,21 +338,62 @@ void TerminalPresenter::Impl::onWake() {
     if (term::takeResume()) redrawAll();
 }
 
+void TerminalPresenter::Impl::draw(const Screen& screen) {
+    if (roles) writer->setRoles(roles());
+    std::string out = writer->update(screen);
+    if (bellPending) out += bell;
+    drawPending = bellPending = false;
+    writeOut(out);
+}
+
+void TerminalPresenter::Impl::drawIfPending() {
+    if (!drawPending && !bellPending) return;
+    if (ended || tooSmall || model == nullptr) {
+        if (bellPending && !ended) writeOut(bell);
+        drawPending = bellPending = false;
+        return;
+    }
+    draw(*model);
+}
+
+// Standard input has bytes, or its end, to read at once.
+bool TerminalPresenter::Impl::inputReadable() const {
+    if (inputEnded) return false;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    return poll(&in, 1, 0) > 0 && in.revents != 0;
+}
+
 // Reads what standard input has (poll said it would not block).
 void TerminalPresenter::Impl::readInput() {
-    char buf[256];
+    char buf[4096];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-        // The Esc delay runs from the read that began what is held; more
-        // bytes of the same sequence (a long paste, say) do not push it back.
-        constexpr auto nothingHeld = ~std::uint64_t(0);
-        const std::uint64_t before = decoder.pending() ? decoder.heldFrom() : nothingHeld;
+        // The Esc delay runs from the last byte: a sequence still arriving (a
+        // long paste, say) is ended by its bytes, never cut by the clock.
         decoder.feed(std::string_view(buf, std::size_t(n)));
-        if (decoder.pending() && decoder.heldFrom() != before)
-            escDeadline = Clock::now() + std::chrono::milliseconds(escDelayMs);
+        if (decoder.pending()) escDeadline = Clock::now() + std::chrono::milliseconds(escDelayMs);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded = true;  // hang-up or end of input: every later read fails at once
     }
+}
+
+std::string terminalProblem() {
+    constexpr const char* needs = "; quendal needs a terminal such as xterm";
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0') return std::string("quendal: TERM is not set") + needs;
+    const std::string named = std::string("quendal: TERM=") + name;
+    switch (term::loadTerminfo(STDOUT_FILENO)) {
+        case term::TerminfoLoad::unknown:
+            return named + " is not known here" + needs;
+        case term::TerminfoLoad::hardcopy:
+            return named + " cannot move the cursor" + needs;
+        case term::TerminfoLoad::ok:
+            break;
+    }
+    if (term::terminfoRaw("cup").empty()) return named + " cannot move the cursor" + needs;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return "quendal: standard input and output must be a terminal";
+    return {};
 }
 
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
@@ -345,14 +403,21 @@ TerminalPresenter::~TerminalPresenter() {
 }
 
 void TerminalPresenter::present(const Screen& screen) {
-    impl_->model = &screen;
-    impl_->start();
-    if (!impl_->ended && !impl_->tooSmall) impl_->draw(screen);
+    Impl& m = *impl_;
+    m.model = &screen;
+    m.start();
+    if (m.ended || m.tooSmall) return;
+    if (m.inputWaiting())
+        m.drawPending = true;  // drawn before the next wait for a key
+    else
+        m.draw(screen);
 }
 
 std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
     Impl& m = *impl_;
     m.start();
+    if (term::stopRequested() || m.ended) throw InputClosed{};
+    if (auto k = m.decoder.next()) return k;  // a key of a burst already read: no clock
     const bool forever = timeoutMs < 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
     for (;;) {
@@ -364,10 +429,17 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
             throw InputClosed{};
         }
         if (m.decoder.pending() && Clock::now() >= m.escDeadline) {
+            // Bytes already waiting are no pause, however late they are read.
+            if (m.inputReadable()) {
+                m.readInput();
+                continue;
+            }
             m.decoder.flush();  // nothing followed the Esc in time: a lone Esc
             continue;
         }
-        // Block until a key, a signal, the Esc delay or the deadline.
+        // Block until a key, a signal, the Esc delay or the deadline, with
+        // the screen brought up to date first.
+        m.drawIfPending();
         int wait = forever ? -1 : msUntil(deadline);
         if (m.decoder.pending()) {
             const int esc = msUntil(m.escDeadline);
@@ -386,18 +458,26 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
 }
 
 void TerminalPresenter::beep() {
-    impl_->start();
-    if (impl_->ended) return;
-    const std::string bell = term::terminfoString("bel");
-    writeOut(bell.empty() ? term::terminfoString("flash") : bell);
+    Impl& m = *impl_;
+    m.start();
+    if (m.ended) return;
+    if (m.inputWaiting())
+        m.bellPending = true;  // one bell for a flood of refused keys
+    else
+        writeOut(m.bell);
 }
 
 LocalTime TerminalPresenter::now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    const time_t seconds = ts.tv_sec;
-    std::tm t{};
-    localtime_r(&seconds, &t);
+    // The menus ask at every key; the calendar changes only with the second.
+    Impl& m = *impl_;
+    if (ts.tv_sec != m.localSecond) {
+        const time_t seconds = ts.tv_sec;
+        localtime_r(&seconds, &m.localTime);
+        m.localSecond = ts.tv_sec;
+    }
+    const std::tm& t = m.localTime;
     return LocalTime{t.tm_year + 1900,
                      t.tm_mon + 1,
                      t.tm_mday,
@@ -410,6 +490,7 @@ LocalTime TerminalPresenter::now() {
 void TerminalPresenter::sleep(double seconds) {
     if (!(seconds > 0)) return;
     term::installHandlers();
+    impl_->drawIfPending();  // a pause shows what it pauses on
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(seconds));
     // Keys typed meanwhile stay unread; only a signal can end the pause early.
@@ -419,6 +500,10 @@ void TerminalPresenter::sleep(double seconds) {
         pollfd wake{term::wakeFd(), POLLIN, 0};
         if (poll(&wake, wake.fd >= 0 ? 1 : 0, ms) > 0) impl_->onWake();
     }
+}
+
+void TerminalPresenter::followRoles(std::function<AttributeRoles()> roles) {
+    impl_->roles = std::move(roles);
 }
 
 void TerminalPresenter::shutdown() {

@@ -1,7 +1,9 @@
 #include "ui/console/terminal/terminfo.h"
 
+#include <optional>
+
 // Only terminfo: the program draws and reads keys itself, so curses' screen
-// (some 200 kB of it on 80 x 25) is never set up.
+// (some 200 kB of it on 80 x 25) is never set up. Last, for its macros.
 #include <term.h>
 
 namespace quendal::term {
@@ -23,10 +25,16 @@ std::string withoutPadding(const char* s) {
 
 }  // namespace
 
-bool loadTerminfo(int fd) {
-    // With somewhere to report, setupterm() neither prints nor exits; 0 is OK.
+TerminfoLoad loadTerminfo(int fd) {
+    static std::optional<TerminfoLoad> loaded;
+    if (loaded) return *loaded;
+    // With somewhere to report, setupterm() neither prints nor exits.
     int status = 0;
-    return setupterm(nullptr, fd, &status) == 0;
+    if (setupterm(nullptr, fd, &status) == 0)
+        loaded = TerminfoLoad::ok;
+    else
+        loaded = status == 1 ? TerminfoLoad::hardcopy : TerminfoLoad::unknown;
+    return *loaded;
 }
 
 std::string terminfoRaw(const char* capability) {

@@ -5,8 +5,10 @@
 
 namespace quendal::term {
 
-// Reads the description of $TERM for the terminal on fd; false when there is none.
-bool loadTerminfo(int fd);
+enum class TerminfoLoad { ok, unknown, hardcopy };
+// Reads the description of $TERM for the terminal on fd, once: unknown when
+// there is none, hardcopy for a printing terminal, which has no screen.
+TerminfoLoad loadTerminfo(int fd);
 
 // The capability's string as terminfo holds it; empty when the terminal has none.
 std::string terminfoRaw(const char* capability);
