@@ -61,6 +61,7 @@ struct App {
     FlagReportState flagReport;
     double fileTotal = 0;
     std::string exitNote;  // a line for standard error once the screen is gone
+    bool workLost = false;  // unsaved work that the emergency save could not keep
 
     Screen& scr() { return con.screen(); }
     const ColorRoles& colors() const { return config.colors; }

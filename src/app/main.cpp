@@ -7,16 +7,6 @@
 #include "app/run.h"
 #include "ui/console/terminal/terminal_presenter.h"
 
-namespace {
-
-// The emergency save's note is all it tells of how it went: work it could
-// not keep is a failed run.
-bool workWasLost(const std::string& exitNote) {
-    return exitNote.find("could not be saved") != std::string::npos;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace quendal;
     if (auto status = handleCommandLine(argc, argv, stdout, stderr)) return *status;
@@ -44,5 +34,6 @@ int main(int argc, char** argv) {
     terminal.shutdown();
     if (!app.exitNote.empty()) std::fprintf(stderr, "%s\n", app.exitNote.c_str());
     endByQuitSignal();
-    return workWasLost(app.exitNote) ? 1 : 0;
+    // Work the emergency save could not keep makes a failed run.
+    return app.workLost ? 1 : 0;
 }

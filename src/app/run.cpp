@@ -115,7 +115,9 @@ void runScreens(App& app, ScreenId first) {
     } catch (const InputClosed&) {
         // Input has ended for good (a hang-up, the end of input, a request
         // to stop): keep unsaved work, then leave as from any other screen.
-        app.exitNote = emergencySave(app);
+        const EmergencyOutcome outcome = emergencySave(app);
+        app.exitNote = outcome.note;
+        app.workLost = outcome.workLost;
     }
 }
 

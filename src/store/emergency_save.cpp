@@ -21,7 +21,7 @@ std::vector<std::string> emergencyNames(std::string_view fileName) {
     return names;
 }
 
-std::string emergencySave(App& app) {
+EmergencyOutcome emergencySave(App& app) {
     const RecordStore& store = app.store;
     if (!hasUnsavedWork(store)) return {};
     const std::string bytes = dataFileBytes(store);
@@ -39,12 +39,12 @@ std::string emergencySave(App& app) {
             std::filesystem::path written;
             const FileError error = app.drives.writeNew(d + name, bytes, &written);
             if (error == FileError::none)
-                return "quendal: input ended with unsaved changes; they were saved in " +
-                       written.string();
+                return {"quendal: input ended with unsaved changes; they were saved in " +
+                        written.string()};
             if (error != FileError::exists) break;
         }
     }
-    return "quendal: input ended with unsaved changes, which could not be saved";
+    return {"quendal: input ended with unsaved changes, which could not be saved", true};
 }
 
 }  // namespace quendal

@@ -45,6 +45,27 @@ pass "$due due records on $pages page(s) of 66 lines"
 
 type_text x
 wait_text 4 52 " Load An Old File     "
-type_text q
-[ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
 pass "the first menu after the walk"
+
+# Esc typed right after the key that starts the print stops it, as a letter
+# does: the main menu with the flag file, not the end of the walk.
+type_text m
+wait_text 4 52 "  MAINT SHOP        "
+send Down Down
+wait_text 6 52 "  MAINT FLAGS       "
+send Enter
+wait_text 12 10 "Press A, B, C, D for drive"
+send Space
+wait_text 21 22 "6) Search/Print Maintenance Flags"
+type_text 6
+wait_text 12 19 "Ready Printer and press any key to continue"
+send x Escape
+wait_text 8 43 "CURRENT FILE: 1001.FFF"
+sleep 0.3
+expect_text 8 43 "CURRENT FILE: 1001.FFF"
+pass "Esc stops the print"
+type_text q
+wait_text 12 14 "Save this file before quitting ? (Y/N) or [ESC] Menu"
+type_text n
+[ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
+pass "the program ends"

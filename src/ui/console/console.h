@@ -20,7 +20,7 @@ public:
     Key waitKey();
     // Shows the model now: a notice drawn before a disk or printer operation
     // must be on the terminal before that operation starts (and may block).
-    void show() { presenter_.present(screen_); }
+    void show() { presenter_.presentNow(screen_); }
     // Shows the model and pauses; keys typed meanwhile stay queued.
     void sleep(double seconds);
     void beep() { presenter_.beep(); }

@@ -18,8 +18,12 @@ struct InputClosed {};
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // Brings what is shown up to date with the model (only changed cells).
+    // Brings what is shown up to date with the model (only changed cells). A
+    // presenter may hold the drawing back while keys are already waiting.
     virtual void present(const Screen& screen) = 0;
+    // The same at once, keys waiting or not: a notice before work that may
+    // block.
+    virtual void presentNow(const Screen& screen) { present(screen); }
     // Waits up to timeoutMs for a key (timeoutMs < 0: as long as it takes).
     // Returns nothing when the time ran out. Throws InputClosed.
     virtual std::optional<Key> readKey(int timeoutMs) = 0;

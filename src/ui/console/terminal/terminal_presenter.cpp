@@ -413,6 +413,14 @@ void TerminalPresenter::present(const Screen& screen) {
         m.draw(screen);
 }
 
+void TerminalPresenter::presentNow(const Screen& screen) {
+    Impl& m = *impl_;
+    m.model = &screen;
+    m.start();
+    if (m.ended || m.tooSmall) return;
+    m.draw(screen);
+}
+
 std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
     Impl& m = *impl_;
     m.start();
@@ -441,9 +449,11 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
         // the screen brought up to date first.
         m.drawIfPending();
         int wait = forever ? -1 : msUntil(deadline);
+        // A look without waiting still waits out a key that has begun to
+        // arrive (50 ms at most), so a lone Esc is seen as a key like any.
         if (m.decoder.pending()) {
             const int esc = msUntil(m.escDeadline);
-            wait = wait < 0 ? esc : std::min(wait, esc);
+            wait = wait <= 0 ? esc : std::min(wait, esc);
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
         const int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait);
@@ -453,7 +463,8 @@ std::optional<Key> TerminalPresenter::readKey(int timeoutMs) {
         }
         if (r > 0 && fds[1].revents != 0) m.onWake();
         if (r > 0 && fds[0].revents != 0) m.readInput();
-        if (r == 0 && !forever && msUntil(deadline) == 0) return std::nullopt;
+        if (r == 0 && !forever && msUntil(deadline) == 0 && !m.decoder.pending())
+            return std::nullopt;
     }
 }
 

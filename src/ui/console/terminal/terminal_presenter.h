@@ -20,6 +20,7 @@ public:
     TerminalPresenter& operator=(const TerminalPresenter&) = delete;
 
     void present(const Screen& screen) override;
+    void presentNow(const Screen& screen) override;
     std::optional<Key> readKey(int timeoutMs) override;
     void beep() override;
     LocalTime now() override;
