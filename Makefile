@@ -65,9 +65,9 @@ install:
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip
 
 # Removes what the last `make install` from this build put in place (its
-# install_manifest.txt).
+# install_manifest.txt), under the same DESTDIR.
 uninstall:
-	cmake --build $(BUILD) --target uninstall
+	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD)
