@@ -1,6 +1,5 @@
 #include "qdl/qdl.h"
 
-#include "ui/kit.h"
 
 namespace quendal::qdl {
 
@@ -47,7 +46,7 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     if (o.version) {
-        out << "qdl " << versionText << "\n";
+        out << "qdl " << QUENDAL_VERSION << "\n";
         return 0;
     }
     switch (o.command) {

@@ -81,7 +81,9 @@ void shareWithWriters(int fd, const fs::path& file) {
     if (writable(S_IWGRP)) mode |= S_IRGRP | S_IWGRP;
     if (writable(S_IWOTH)) mode |= S_IROTH | S_IWOTH;
     const gid_t group = hasData && (data.st_mode & S_IWGRP) ? data.st_gid : dir.st_gid;
-    (void)::fchown(fd, static_cast<uid_t>(-1), group);
+    if (::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+        // Not a member of that group: the lock file keeps this process's.
+    }
     (void)::fchmod(fd, mode);
 }
 
@@ -220,7 +222,9 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
         const off_t start = slotsStart + k * slotSize;
         if (setLock(fd, F_WRLCK, start, slotSize, false)) {
             const std::string record = holderRecord(since);
-            (void)::pwrite(fd, record.data(), record.size(), start);
+            if (::pwrite(fd, record.data(), record.size(), start) < 0) {
+                // The hold still stands, without a name to show.
+            }
             break;
         }
         if (errno != EAGAIN && errno != EACCES) break;  // no slot can be had

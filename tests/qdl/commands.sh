@@ -14,7 +14,7 @@ cd "$WORK"
 fail() { echo "FAIL [qdl commands]: $*" >&2; exit 1; }
 status() { set +e; "$@" >"$WORK/out" 2>"$WORK/err"; echo $?; set -e; }
 
-[ "$(status "$QDL" --version)" = 0 ] && grep -qx 'qdl 2.O' out || fail "--version: $(cat out)"
+[ "$(status "$QDL" --version)" = 0 ] && grep -qx 'qdl 2.0' out || fail "--version: $(cat out)"
 [ "$(status "$QDL" --help)" = 0 ] && grep -q '^usage: qdl export' out || fail "--help"
 [ "$(status "$QDL" frobnicate)" = 2 ] && grep -qx "qdl: unknown command 'frobnicate'" err ||
     fail "an unknown command: $(cat err)"
