@@ -1,6 +1,5 @@
 #include "qdl/qdl.h"
 
-
 namespace quendal::qdl {
 
 namespace {
