@@ -68,8 +68,8 @@ TEST(Walk, NextFileStepsTheMonth) {
         {"1010.FFF", "1011.FFF"}, {"1011.FFF", "1012.FFF"}, {"1012.FFF", "1101.FFF"},
         {"1101.FFF", "1102.FFF"}, {"0912.FFF", "1001.FFF"}, {"0901.FFF", "0902.FFF"},
         {"8806.MMM", "8807.MMM"}, {"0000.MMM", "0001.MMM"}, {"TEMPLATE.MMM", "0001.MMM"},
-        // Only the first four digits of a number above 9999.
-        {"9912.MMM", "1000.MMM"},
+        // No month follows 9912 in four digits.
+        {"9912.MMM", std::nullopt}, {"9911.MMM", "9912.MMM"},
         // Months above 12 have no next file: the walk ends there.
         {"8813.MMM", std::nullopt}, {"1099.FFF", std::nullopt}, {"9999.FFF", std::nullopt},
     };

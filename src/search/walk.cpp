@@ -31,6 +31,9 @@ std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_v
     const int month = monthOf(fileName);
     if (month > 12) return std::nullopt;
     const int next = fileNumberOf(fileName) + (month == 12 ? 89 : 1);
+    // No month follows 9912 in four digits: 10001 cut to 1000 would lead
+    // round to 1001 again, and the walk would never end.
+    if (next > 9999) return std::nullopt;
     std::string digits = std::to_string(next);
     if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
     return digits.substr(0, 4) + "." + std::string(extension);

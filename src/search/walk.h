@@ -14,7 +14,8 @@ int monthOf(std::string_view fileName);
 
 // The name of the file that follows fileName in a walk: the next month's
 // number in four digits, a point and the extension (1012 gives 1101). None
-// when the month digits are above 12, so a walk never loads one file twice.
+// when the month digits are above 12, or after 9912, so a walk never loads
+// one file twice.
 std::optional<std::string> nextWalkFile(std::string_view fileName, std::string_view extension);
 
 // No last file: the walk runs until a file cannot be loaded.
