@@ -1,4 +1,5 @@
 // qdl export: the records of data files as CSV or JSON on standard output.
+#include <charconv>
 #include <memory>
 
 #include "qdl/load.h"
@@ -9,11 +10,20 @@ namespace quendal::qdl {
 
 namespace {
 
+// Output goes out in blocks of about this size: few writes, and memory that
+// stays the same however many files there are.
+constexpr std::size_t blockSize = 256 * 1024;
+
+void appendCount(std::string& out, int n) {
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
 void csvHeader(std::string& out, const RecordStore& store) {
     out += "file,record";
     for (const std::string& name : store.fieldNames) {
         out += ',';
-        appendCsvField(out, cp437ToUtf8(name));
+        appendCsvCp437Field(out, name);
     }
     out += "\r\n";
 }
@@ -25,13 +35,13 @@ void csvRows(std::string& out, const std::string& file, const RecordStore& store
         const Record& r = store.record(i);
         out += fileField;
         out += ',';
-        out += std::to_string(i);
+        appendCount(out, i);
         for (const std::string& t : r.text) {
             out += ',';
-            appendCsvField(out, cp437ToUtf8(t));
+            appendCsvCp437Field(out, t);
         }
         out += ',';
-        out += decimalNumber(r.number);
+        appendDecimalNumber(out, r.number);
         out += "\r\n";
     }
 }
@@ -40,24 +50,28 @@ void jsonFile(std::string& out, const std::string& file, const RecordStore& stor
     out += "  {\n    \"file\": ";
     appendJsonString(out, file);
     out += ",\n    \"title\": ";
-    appendJsonString(out, cp437ToUtf8(store.dataTitle));
+    appendJsonCp437String(out, store.dataTitle);
     out += ",\n    \"dateLine\": ";
-    appendJsonString(out, cp437ToUtf8(store.dateLine));
+    appendJsonCp437String(out, store.dateLine);
     out += ",\n    \"fieldNames\": [";
     for (std::size_t f = 0; f < store.fieldNames.size(); ++f) {
         if (f) out += ", ";
-        appendJsonString(out, cp437ToUtf8(store.fieldNames[f]));
+        appendJsonCp437String(out, store.fieldNames[f]);
     }
     out += "],\n    \"records\": [";
     for (int i = 1; i <= store.recordCount; ++i) {
         const Record& r = store.record(i);
         out += i == 1 ? "\n" : ",\n";
-        out += "      {\"record\": " + std::to_string(i) + ", \"texts\": [";
+        out += "      {\"record\": ";
+        appendCount(out, i);
+        out += ", \"texts\": [";
         for (std::size_t f = 0; f < r.text.size(); ++f) {
             if (f) out += ", ";
-            appendJsonString(out, cp437ToUtf8(r.text[f]));
+            appendJsonCp437String(out, r.text[f]);
         }
-        out += "], \"number\": " + decimalNumber(r.number) + "}";
+        out += "], \"number\": ";
+        appendDecimalNumber(out, r.number);
+        out += '}';
     }
     out += store.recordCount > 0 ? "\n    ]\n  }" : "]\n  }";
 }
@@ -77,18 +91,22 @@ int runExport(const Options& o, std::ostream& out, std::ostream& err) {
 
     int status = 0;
     bool first = true;
-    std::string chunk;
-    if (json) out << "[";
+    std::string chunk = json ? "[" : "";
+    chunk.reserve(2 * blockSize);
+    const auto writeChunk = [&] {
+        out.write(chunk.data(), std::streamsize(chunk.size()));
+        chunk.clear();
+    };
     for (const std::string& file : o.operands) {
         // A fresh store for each file, so no record of one leaks into another.
         auto store = std::make_unique<RecordStore>();
         const FileLoad load = loadDataFileAt(file, *store);
         if (load.error != LoadError::none) {
+            writeChunk();  // what came before the complaint goes out before it
             err << "qdl: " << file << ": " << load.problem << "\n";
             status = 1;
             continue;
         }
-        chunk.clear();
         if (json) {
             chunk += first ? "\n" : ",\n";
             jsonFile(chunk, file, *store);
@@ -97,9 +115,10 @@ int runExport(const Options& o, std::ostream& out, std::ostream& err) {
             csvRows(chunk, file, *store);
         }
         first = false;
-        out.write(chunk.data(), std::streamsize(chunk.size()));
+        if (chunk.size() >= blockSize) writeChunk();
     }
-    if (json) out << (first ? "]\n" : "\n]\n");
+    if (json) chunk += first ? "]\n" : "\n]\n";
+    writeChunk();
     out.flush();
     if (!out) {
         err << "qdl: standard output: write failed\n";

@@ -1,6 +1,7 @@
 #include "qdl/text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,18 +21,94 @@ std::string codePoint(char32_t c) {
     return buf;
 }
 
+// The UTF-8 of each code; every CP437 glyph lies in the BMP, so three bytes
+// at most.
+struct Utf8Of {
+    char bytes[3];
+    std::uint8_t size;
+};
+
+const std::array<Utf8Of, 256> utf8Of = [] {
+    std::array<Utf8Of, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+        std::string s;
+        if (code < 0x80)
+            s += char(code);
+        else
+            appendUtf8(s, cp437ToUnicode(std::uint8_t(code)));
+        table[std::size_t(code)].size = std::uint8_t(std::min<std::size_t>(s.size(), 3));
+        std::copy_n(s.begin(), table[std::size_t(code)].size, table[std::size_t(code)].bytes);
+    }
+    return table;
+}();
+
+// What each byte asks of a CSV field: quotes, or more than itself in UTF-8.
+constexpr std::uint8_t csvQuote = 1, csvNotAscii = 2;
+constexpr std::array<std::uint8_t, 256> csvKind = [] {
+    std::array<std::uint8_t, 256> kind{};
+    for (char c : {',', '"', '\r', '\n'}) kind[std::uint8_t(c)] = csvQuote;
+    for (std::size_t code = 0x80; code < 256; ++code) kind[code] = csvNotAscii;
+    return kind;
+}();
+
+// The escape of each ASCII byte in a JSON string; empty when it stands as it is.
+const std::array<std::string, 128> jsonEscape = [] {
+    std::array<std::string, 128> escape{};
+    for (unsigned c = 0; c < 0x20; ++c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        escape[c] = buf;
+    }
+    static constexpr std::pair<char, const char*> named[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"},
+        {'\t', "\\t"}, {'\b', "\\b"},  {'\f', "\\f"}};
+    for (const auto& [c, text] : named) escape[std::size_t(c)] = text;
+    return escape;
+}();
+
+// JSON string bytes; with `cp437`, bytes from 128 up are CP437 codes.
+void appendJsonBytes(std::string& out, std::string_view s, bool cp437) {
+    out += '"';
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p != end) {
+        const char* plain = p;
+        while (plain != end && (std::uint8_t(*plain) >= 0x80 ? !cp437
+                                                             : jsonEscape[std::uint8_t(*plain)].empty()))
+            ++plain;
+        out.append(p, std::size_t(plain - p));
+        if (plain == end) break;
+        const auto code = std::uint8_t(*plain);
+        if (code < 0x80)
+            out += jsonEscape[code];
+        else
+            out.append(utf8Of[code].bytes, utf8Of[code].size);
+        p = plain + 1;
+    }
+    out += '"';
+}
+
 }  // namespace
+
+void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
+    const char* p = cp437.data();
+    const char* const end = p + cp437.size();
+    while (p != end) {
+        // A run of ASCII goes across as it is, in one copy.
+        const char* ascii = p;
+        while (ascii != end && std::uint8_t(*ascii) < 0x80) ++ascii;
+        out.append(p, std::size_t(ascii - p));
+        if (ascii == end) break;
+        const Utf8Of& u = utf8Of[std::uint8_t(*ascii)];
+        out.append(u.bytes, u.size);
+        p = ascii + 1;
+    }
+}
 
 std::string cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (char ch : cp437) {
-        const auto code = std::uint8_t(ch);
-        if (code < 0x80)
-            out += ch;
-        else
-            appendUtf8(out, cp437ToUnicode(code));
-    }
+    appendCp437AsUtf8(out, cp437);
     return out;
 }
 
@@ -72,53 +149,103 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void appendJsonString(std::string& out, std::string_view utf8) {
-    static constexpr std::pair<char, const char*> escapes[] = {
-        {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"},
-        {'\t', "\\t"}, {'\b', "\\b"},  {'\f', "\\f"}};
+void appendCsvCp437Field(std::string& out, std::string_view cp437) {
+    std::uint8_t seen = 0;
+    for (char c : cp437) seen |= csvKind[std::uint8_t(c)];
+    if (seen == 0) {
+        out += cp437;
+        return;
+    }
+    if (!(seen & csvQuote)) {
+        appendCp437AsUtf8(out, cp437);
+        return;
+    }
     out += '"';
-    for (char c : utf8) {
-        const auto* e = std::find_if(std::begin(escapes), std::end(escapes),
-                                     [c](const auto& pair) { return pair.first == c; });
-        if (e != std::end(escapes)) {
-            out += e->second;
-        } else if (std::uint8_t(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(std::uint8_t(c)));
-            out += buf;
-        } else {
-            out += c;
-        }
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = cp437.find('"', from);
+        appendCp437AsUtf8(out, cp437.substr(from, quote - from));
+        if (quote == std::string_view::npos) break;
+        out += "\"\"";
+        from = quote + 1;
     }
     out += '"';
 }
 
-std::string decimalNumber(double value) {
-    if (value == 0 || !std::isfinite(value)) return "0";
+void appendJsonString(std::string& out, std::string_view utf8) {
+    appendJsonBytes(out, utf8, false);
+}
+
+void appendJsonCp437String(std::string& out, std::string_view cp437) {
+    appendJsonBytes(out, cp437, true);
+}
+
+namespace {
+
+char* zeros(char* p, int count) {
+    for (; count > 0; --count) *p++ = '0';
+    return p;
+}
+
+// decimalNumber's text into p, which has room for 48 bytes; the end.
+char* writeDecimal(char* p, double value) {
+    if (value == 0 || !std::isfinite(value)) {
+        *p++ = '0';
+        return p;
+    }
+    if (value < 0) *p++ = '-';
+    const double magnitude = std::fabs(value);
+    // A whole number below 2^53 is held exactly with its neighbours a whole
+    // unit away, so its own digits are the fewest that give it back.
+    if (magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude))
+        return std::to_chars(p, p + 20, static_cast<std::int64_t>(magnitude)).ptr;
     // The fewest digits that read back as exactly the value held: every digit
     // of a number the file holds to 15 significant digits, and never the
     // noise of a binary fraction (9.11, not 9.109999999999999).
-    char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    if (ec != std::errc()) return "0";
-    const std::string item(buf, end);  // "9.11e+00"
-    const std::string sign = value < 0 ? "-" : "";
-    const std::size_t e = item.find('e');
-    std::string digits = item.substr(0, e);
-    if (const std::size_t point = digits.find('.'); point != std::string::npos)
-        digits.erase(point, 1);
-    const int exponent = std::stoi(item.substr(e + 1));
-    if (exponent < -20 || exponent > 20)
-        return sign + item.substr(0, e) + (exponent < 0 ? "E-" : "E+") +
-               std::to_string(exponent < 0 ? -exponent : exponent);
+    char item[32];  // "9.11e+00"
+    const auto [itemEnd, ec] =
+        std::to_chars(item, item + sizeof item, magnitude, std::chars_format::scientific);
+    if (ec != std::errc()) {
+        *p++ = '0';
+        return p;
+    }
+    const char* const e = std::find(item, itemEnd, 'e');
+    int exponent = 0;
+    for (const char* d = e + 2; d != itemEnd; ++d) exponent = exponent * 10 + (*d - '0');
+    if (e[1] == '-') exponent = -exponent;
+    if (exponent < -20 || exponent > 20) {
+        p = std::copy(static_cast<const char*>(item), e, p);
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        return std::to_chars(p, p + 8, exponent < 0 ? -exponent : exponent).ptr;
+    }
+    char digits[24];
+    int count = 0;
+    for (const char* d = item; d != e; ++d)
+        if (*d != '.') digits[count++] = *d;
     // d.ddd times ten to the exponent: the point stands after digit 1 + exponent.
     const int pointAt = 1 + exponent;
-    if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;
-    if (std::size_t(pointAt) >= digits.size())
-        return sign + digits + std::string(std::size_t(pointAt) - digits.size(), '0');
-    return sign + digits.substr(0, std::size_t(pointAt)) + "." +
-           digits.substr(std::size_t(pointAt));
+    if (pointAt <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = zeros(p, -pointAt);
+        return std::copy(digits, digits + count, p);
+    }
+    if (pointAt >= count) return zeros(std::copy(digits, digits + count, p), pointAt - count);
+    p = std::copy(digits, digits + pointAt, p);
+    *p++ = '.';
+    return std::copy(digits + pointAt, digits + count, p);
+}
+
+}  // namespace
+
+std::string decimalNumber(double value) {
+    char buf[48];
+    return std::string(buf, writeDecimal(buf, value));
+}
+
+void appendDecimalNumber(std::string& out, double value) {
+    char buf[48];
+    out.append(buf, writeDecimal(buf, value));
 }
 
 }  // namespace quendal::qdl

@@ -10,6 +10,8 @@ namespace quendal::qdl {
 // CP437 bytes as UTF-8. Codes below 128 are taken as ASCII, control
 // characters included: they are data here, not the PC's screen symbols.
 std::string cp437ToUtf8(std::string_view cp437);
+// The same, appended to `out`: no string of its own between.
+void appendCp437AsUtf8(std::string& out, std::string_view cp437);
 
 // UTF-8 as CP437 bytes. False when the text is not UTF-8 or holds a character
 // that CP437 lacks; `problem` then says which and where ("'€' (U+20AC) at
@@ -19,13 +21,19 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
 // One CSV field as RFC 4180 has it: quoted, quotes doubled, when it holds a
 // comma, a quote or a line break.
 void appendCsvField(std::string& out, std::string_view field);
+// A field of CP437 bytes as appendCsvField writes its UTF-8, in one pass:
+// the bytes that call for quotes are ASCII, the same in both.
+void appendCsvCp437Field(std::string& out, std::string_view cp437);
 
 // A JSON string, quotes included.
 void appendJsonString(std::string& out, std::string_view utf8);
+// CP437 bytes as the JSON string of their UTF-8.
+void appendJsonCp437String(std::string& out, std::string_view cp437);
 
 // The number as the program holds it, in the fewest digits that give back
 // exactly that value, written as a decimal that spreadsheets and JSON read:
 // "0.5", "-0.25", "0.05", "125.5", "9.11", "1E+300".
 std::string decimalNumber(double value);
+void appendDecimalNumber(std::string& out, double value);
 
 }  // namespace quendal::qdl
