@@ -1,7 +1,17 @@
 // qdl's conversions: CP437 and UTF-8, CSV fields, JSON strings, numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
 #include "qdl/csv.h"
+#include "qdl/load.h"
 #include "qdl/text.h"
 
 namespace quendal::qdl {
@@ -91,8 +101,112 @@ TEST(QdlText, NumbersAreTheExactValueInTheFewestDigitsAsADecimalOthersRead) {
         {9.11, "9.11"},  // not the 9.109999999999999 of 16 digits
         {0.1 + 0.2, "0.30000000000000004"},
         {-0.0, "0"},
+        {9999999999999999., "10000000000000000"},  // the double nearest it
+        {9999999999999998., "9999999999999998"},
+        {9007199254740992., "9007199254740992"},  // 2^53
+        {9007199254740994., "9007199254740994"},
+        {4503599627370495.5, "4503599627370495.5"},  // 2^52 - 1/2
+        {-18.75, "-18.75"},
+        {2.675, "2.675"},
+        {1.005, "1.005"},
+        {0.15, "0.15"},
+        {123.4567, "123.4567"},
+        {0.00005, "0.00005"},
+        {70368744177.66, "70368744177.66"},
+        {1e20, "100000000000000000000"},
+        {1e21, "1E+21"},
+        {1e-20, "0.00000000000000000001"},
+        {1e-21, "1E-21"},
+        {5e-324, "5E-324"},  // the least there is
+        {1.7976931348623157e308, "1.7976931348623157E+308"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decimalNumber(c.value), c.text) << c.value;
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimalNumber(c.value), c.text) << c.value;
+        std::string out = "x";
+        appendDecimalNumber(out, c.value);
+        EXPECT_EQ(out, "x" + std::string(c.text));
+    }
+}
+
+// The same rule written the slow and plain way: printf's correctly rounded
+// digits at 1, 2 ... 17 places until they read back, the point then placed.
+std::string plainDecimal(double value) {
+    if (value == 0 || !std::isfinite(value)) return "0";
+    char item[40];
+    for (int places = 1; places <= 17; ++places) {
+        std::snprintf(item, sizeof item, "%.*e", places - 1, std::fabs(value));
+        if (std::strtod(item, nullptr) == std::fabs(value)) break;
+    }
+    const std::string text = item, sign = value < 0 ? "-" : "";
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e), digits;
+    // printf keeps the zeros it was asked for; the fewest digits end without.
+    if (mantissa.find('.') != std::string::npos)
+        while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    if (exponent < -20 || exponent > 20)
+        return sign + mantissa + (exponent < 0 ? "E-" : "E+") + std::to_string(std::abs(exponent));
+    const int pointAt = 1 + exponent;
+    if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;
+    if (std::size_t(pointAt) >= digits.size())
+        return sign + digits + std::string(std::size_t(pointAt) - digits.size(), '0');
+    return sign + digits.substr(0, std::size_t(pointAt)) + "." + digits.substr(std::size_t(pointAt));
+}
+
+// The export's numbers over what files hold and what lies near the edges of
+// the quick ways: whole numbers below 2^53 and a few decimal places below 2^51.
+TEST(QdlText, NumbersGiveTheSameDigitsAsThePlainRuleOverACorpus) {
+    std::vector<double> corpus = {373.8, .5, 5E-002, 250110, 230110, 880106, 18.75, 121,
+                                  1.22, 11.99, 0.01, 99.99, 1e16, 1e15, 1e-5, 123456.789};
+    // Every number of the samples, the header's record counts among them.
+    for (const auto& entry : std::filesystem::directory_iterator(QUENDAL_SAMPLES_DIR)) {
+        auto store = std::make_unique<RecordStore>();
+        if (loadDataFileAt(entry.path(), *store).error != LoadError::none) continue;
+        corpus.push_back(double(store->recordCount));
+        for (int i = 1; i <= store->recordCount; ++i) corpus.push_back(store->record(i).number);
+    }
+    std::mt19937_64 random(437);
+    for (int i = 0; i < 5000; ++i) {
+        corpus.push_back(double(std::int64_t(random() % 200000001) - 100000000) / 100);  // cents
+        corpus.push_back(double(std::int64_t(random() % 20000001) - 10000000) / 10000);
+        corpus.push_back(double(random() >> 11) / 8);  // eighths below 2^50
+        corpus.push_back(std::ldexp(double(random() >> 11), int(random() % 120) - 80));
+        std::uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        corpus.push_back(any);
+    }
+    for (double edge : {0x1p51, 0x1p52, 0x1p53}) {
+        for (double ten : {1., 10., 100., 1000., 10000.}) {
+            double v = edge / ten;
+            for (int step = 0; step < 40; ++step) {
+                corpus.push_back(v);
+                corpus.push_back(std::round(v * 100) / 100);
+                v = std::nextafter(v, 0.0);
+            }
+        }
+    }
+    // Each value's neighbours, and the values at the rounding edges of cents.
+    const std::size_t held = corpus.size();
+    for (std::size_t i = 0; i < held; ++i) {
+        corpus.push_back(std::nextafter(corpus[i], INFINITY));
+        corpus.push_back(std::nextafter(corpus[i], -INFINITY));
+        corpus.push_back(-corpus[i]);
+    }
+    int wrong = 0;
+    for (double v : corpus) {
+        const std::string expected = plainDecimal(v);
+        if (decimalNumber(v) != expected && ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << decimalNumber(v) << ", not " << expected;
+        // and it reads back as the very value
+        if (std::isfinite(v) && std::strtod(decimalNumber(v).c_str(), nullptr) != v && v != 0 &&
+            ++wrong <= 10)
+            ADD_FAILURE() << decimalNumber(v) << " does not read back";
+    }
+    EXPECT_EQ(wrong, 0) << "of " << corpus.size();
 }
 
 TEST(QdlCsv, ReadsQuotedFieldsLineEndsAndLineNumbers) {

@@ -1,4 +1,5 @@
 // qdl export: the records of data files as CSV or JSON on standard output.
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -33,16 +34,24 @@ void csvRows(std::string& out, const std::string& file, const RecordStore& store
     appendCsvField(fileField, file);
     for (int i = 1; i <= store.recordCount; ++i) {
         const Record& r = store.record(i);
-        out += fileField;
-        out += ',';
-        appendCount(out, i);
+        // Room for the row at its longest, written in place, then cut to size.
+        std::size_t room = fileField.size() + 1 + 11 + 1 + numberRoom + 2;
+        for (const std::string& t : r.text) room += 1 + 2 + 3 * t.size();
+        const std::size_t size = out.size();
+        out.resize(size + room);
+        char* p = out.data() + size;
+        p = std::copy(fileField.begin(), fileField.end(), p);
+        *p++ = ',';
+        p = std::to_chars(p, p + 11, i).ptr;
         for (const std::string& t : r.text) {
-            out += ',';
-            appendCsvCp437Field(out, t);
+            *p++ = ',';
+            p = writeCsvCp437Field(p, t);
         }
-        out += ',';
-        appendDecimalNumber(out, r.number);
-        out += "\r\n";
+        *p++ = ',';
+        p = writeDecimalNumber(p, r.number);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.resize(std::size_t(p - out.data()));
     }
 }
 

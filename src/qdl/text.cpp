@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -149,26 +150,34 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void appendCsvCp437Field(std::string& out, std::string_view cp437) {
+char* writeCsvCp437Field(char* p, std::string_view cp437) {
     std::uint8_t seen = 0;
     for (char c : cp437) seen |= csvKind[std::uint8_t(c)];
     if (seen == 0) {
-        out += cp437;
-        return;
+        std::memcpy(p, cp437.data(), cp437.size());
+        return p + cp437.size();
     }
-    if (!(seen & csvQuote)) {
-        appendCp437AsUtf8(out, cp437);
-        return;
+    const bool quoted = seen & csvQuote;
+    if (quoted) *p++ = '"';
+    for (char c : cp437) {
+        const auto code = std::uint8_t(c);
+        if (code < 0x80) {
+            if (c == '"') *p++ = '"';
+            *p++ = c;
+        } else {
+            // All three bytes, whatever the size: the room is there.
+            std::memcpy(p, utf8Of[code].bytes, 3);
+            p += utf8Of[code].size;
+        }
     }
-    out += '"';
-    for (std::size_t from = 0;;) {
-        const std::size_t quote = cp437.find('"', from);
-        appendCp437AsUtf8(out, cp437.substr(from, quote - from));
-        if (quote == std::string_view::npos) break;
-        out += "\"\"";
-        from = quote + 1;
-    }
-    out += '"';
+    if (quoted) *p++ = '"';
+    return p;
+}
+
+void appendCsvCp437Field(std::string& out, std::string_view cp437) {
+    const std::size_t size = out.size();
+    out.resize(size + 2 + 3 * cp437.size());
+    out.resize(std::size_t(writeCsvCp437Field(out.data() + size, cp437) - out.data()));
 }
 
 void appendJsonString(std::string& out, std::string_view utf8) {
@@ -186,8 +195,9 @@ char* zeros(char* p, int count) {
     return p;
 }
 
-// decimalNumber's text into p, which has room for 48 bytes; the end.
-char* writeDecimal(char* p, double value) {
+}  // namespace
+
+char* writeDecimalNumber(char* p, double value) {
     if (value == 0 || !std::isfinite(value)) {
         *p++ = '0';
         return p;
@@ -198,6 +208,27 @@ char* writeDecimal(char* p, double value) {
     // unit away, so its own digits are the fewest that give it back.
     if (magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude))
         return std::to_chars(p, p + 20, static_cast<std::int64_t>(magnitude)).ptr;
+    // A few decimals k / 10^d, the first d at which they read back as the
+    // value: while k < 2^52 the value's neighbours lie nearer than 10^-d, so
+    // no other decimal of d places reads back as it, and none of fewer places
+    // did; these are the fewest digits and the ones to_chars would give.
+    static constexpr double tens[] = {1, 10, 100, 1000, 10000};
+    static constexpr std::int64_t wholeTens[] = {1, 10, 100, 1000, 10000};
+    for (int d = 1; d <= 4; ++d) {
+        const double scaled = magnitude * tens[d];
+        if (!(scaled < 0x1p51)) break;
+        const double k = std::round(scaled);
+        if (k / tens[d] != magnitude) continue;
+        const auto whole = static_cast<std::int64_t>(k);
+        p = std::to_chars(p, p + 20, whole / wholeTens[d]).ptr;
+        *p++ = '.';
+        std::int64_t fraction = whole % wholeTens[d];
+        for (int place = d - 1; place >= 0; --place) {
+            p[place] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return p + d;
+    }
     // The fewest digits that read back as exactly the value held: every digit
     // of a number the file holds to 15 significant digits, and never the
     // noise of a binary fraction (9.11, not 9.109999999999999).
@@ -236,16 +267,14 @@ char* writeDecimal(char* p, double value) {
     return std::copy(digits + pointAt, digits + count, p);
 }
 
-}  // namespace
-
 std::string decimalNumber(double value) {
-    char buf[48];
-    return std::string(buf, writeDecimal(buf, value));
+    char buf[numberRoom];
+    return std::string(buf, writeDecimalNumber(buf, value));
 }
 
 void appendDecimalNumber(std::string& out, double value) {
-    char buf[48];
-    out.append(buf, writeDecimal(buf, value));
+    char buf[numberRoom];
+    out.append(buf, writeDecimalNumber(buf, value));
 }
 
 }  // namespace quendal::qdl

@@ -36,4 +36,11 @@ void appendJsonCp437String(std::string& out, std::string_view cp437);
 std::string decimalNumber(double value);
 void appendDecimalNumber(std::string& out, double value);
 
+// The CSV field and the number into a buffer the caller has made room in:
+// 2 + 3 * cp437.size() bytes for the field, numberRoom for the number. Each
+// gives the end of what it wrote.
+inline constexpr std::size_t numberRoom = 48;
+char* writeCsvCp437Field(char* out, std::string_view cp437);
+char* writeDecimalNumber(char* out, double value);
+
 }  // namespace quendal::qdl
