@@ -1,51 +1,60 @@
 #!/usr/bin/env bash
 # qdl's figures beside their goals, all in one run so the machine is the same
-# for each: export of 1,000 data files of 120 records as CSV, against awk and
-# Python's csv module writing the same rows, and a due list over 100 flag
-# files. It never fails because something is slow.
+# for each: the export of 100, 1,000 and 10,000 data files of 120 records as
+# CSV (10,000 across ten departments), against the plain loop over the same
+# bytes (the practical limit) and against mawk, gawk, Python's csv module and
+# miller writing the same rows, each output compared byte for byte with
+# qdl's; qdl's peak RSS at each scale; and a due list over 100 flag files.
+# Every job runs pinned to one CPU, ROUNDS rounds (7 unless given) in
+# rotating order. It never fails because something is slow.
 #
-#   bash bench/qdl.sh [QDL] [ROUNDS]     (make bench-qdl; QDL defaults to build/qdl)
+#   bash bench/qdl.sh [QDL] [ROUNDS] [PLAIN_LOOP]     (make bench-qdl)
+#
+# QDL defaults to build/qdl, PLAIN_LOOP to quendal_plainloop beside it;
+# BENCH_CPU picks the CPU, BENCH_KEEP=1 keeps the generated files.
 set -euo pipefail
 
 QDL=$(realpath "${1:-build/qdl}")
-ROUNDS=${2:-5}
-[ -x "$QDL" ] || { echo "bench: $QDL is missing; build first (make build)" >&2; exit 2; }
+ROUNDS=${2:-7}
+PLAIN=$(realpath "${3:-$(dirname "$QDL")/quendal_plainloop}")
+for f in "$QDL" "$PLAIN"; do
+    [ -x "$f" ] || { echo "bench: $f is missing; build first (make bench-qdl)" >&2; exit 2; }
+done
+[ "$ROUNDS" -ge 5 ] || echo "bench: $ROUNDS rounds; the figures want at least 5"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-bench.XXXXXX")
 trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$WORK"' EXIT
 export LC_ALL=C.UTF-8
+here=$(dirname "$0")
+source "$here/lib/common.sh"
+source "$here/lib/monthly_files.sh"
+ensure_peers
 
-# 1,000 purchase-order files of 120 records: texts with commas and blanks,
-# amounts with cents, as the program writes them.
-mkdir "$WORK/data" "$WORK/flags"
-awk -v dir="$WORK/data" 'BEGIN {
-    for (f = 0; f < 1000; f++) {
-        name = sprintf("%s/%04d.PPP", dir, 1001 + f)
-        printf "\"TOTAL AMOUNT $\",120,\"PURCHASE ORDERS\",7,\"DATE\",\"P.O. NUMBER\",\"DEPARTMENT\",\"VENDOR\",\"DESCRIPTION\",\"DESCRIPTION\",\"BENCH\"\r\n" > name
-        for (i = 1; i <= 120; i++)
-            printf "\"88%02d%02d\",\"%d\",\"MMM\",\"BLUERIDGE SUPPLY %d\",\"BALLASTS, %d @ 18.75\",\"LAMPS FOR SITE %d\",%d.%02d\r\n", \
-                f % 12 + 1, i % 28 + 1, f * 120 + i, i, i, f, f * 7 + i, (i % 9 + 1) * 11 > name
-        close(name)
-    }
-}'
-# 100 flag files, 1001 to 1804 over the years' turns, 120 flags each.
-printf '15,1,15,1,15,4,15,1,"1001","C"\r\n' >"$WORK/flags/QDLCOLOR.DAT"
+# Ten departments of 1,000 months of purchase orders; the first department
+# alone, and its first 100 months, are the smaller scales.
+DEPARTMENTS=(PPP MMM EEE GGG HHH KKK RRR SSS TTT WWW)
+mkdir "$WORK/data" "$WORK/flags" "$WORK/out"
+for ext in "${DEPARTMENTS[@]}"; do make_order_files "$WORK/data" "$ext" 1000; done
+
+# 100 flag files, 0001 to 0812 over the years' turns, 120 flags each.
+printf '15,1,15,1,15,4,15,1,"0001","C"\r\n' >"$WORK/flags/QDLCOLOR.DAT"
 printf '"  FLAGS             ","FFF"\r\n' >>"$WORK/flags/QDLCOLOR.DAT"
 for d in $(seq 2 20); do printf '"  ----------------- ","*"\r\n' >>"$WORK/flags/QDLCOLOR.DAT"; done
 awk -v dir="$WORK/flags" 'BEGIN {
-    n = 1001
+    n = 1
     for (f = 0; f < 100; f++) {
         name = sprintf("%s/%04d.FFF", dir, n)
         printf "\"DATE DUE YYMMDD\",120,\"FLAGS\",7,\"DATE DONE\",\"SITE\",\"ACTION\",\"\",\"\",\"\",\"\"\r\n" > name
         for (i = 1; i <= 120; i++)
             printf "\"240101\",\"SITE %d\",\"INSPECT PUMP %d\",\"\",\"\",\"\",%d\r\n", i, i, 240101 + (i * 97) % 20000 > name
         close(name)
-        n = (n % 100 == 12) ? n + 89 : n + 1
+        n += (n % 100 == 12) ? 89 : 1
     }
 }'
 
 cat >"$WORK/same.awk" <<'AWK'
 # The same rows as qdl export: file, record, six texts, the number.
 function field(t) {
+    gsub(/""/, "\"", t)
     if (t ~ /[",\r\n]/) { gsub(/"/, "\"\"", t); return "\"" t "\"" }
     return t
 }
@@ -70,48 +79,96 @@ for path in sys.argv[1:]:
     for k, line in enumerate(lines[1:-1], 1):
         texts = line[1:].split('","')
         last, number = texts[5].rsplit('",', 1)
-        out.writerow([name, k] + texts[:5] + [last, number])
+        texts = [t.replace('""', '"') for t in texts[:5] + [last]]
+        out.writerow([name, k] + texts + [number])
 PY
 
-now() { date +%s%N; }
-# The best of ROUNDS runs, in milliseconds.
-best_ms() {
-    local best= t0 t1 ms
-    for _ in $(seq "$ROUNDS"); do
-        t0=$(now); "$@" >/dev/null; t1=$(now)
-        ms=$(((t1 - t0) / 1000000))
-        [ -z "$best" ] || [ "$ms" -lt "$best" ] && best=$ms
-    done
-    echo "$best"
+# One job of each kind over FILES, the scale's file names; the output goes to
+# $WORK/out/KIND, or to /dev/null in the timed rounds.
+OUT=/dev/null
+qdl_job() { "${PIN[@]}" "$QDL" export --format csv "${FILES[@]}" >"$OUT"; }
+plain_job() { "${PIN[@]}" "$PLAIN" csv "${FILES[@]}" >"$OUT" 2>/dev/null; }
+mawk_job() { "${PIN[@]}" "$MAWK" -f "$WORK/same.awk" "${FILES[@]}" >"$OUT"; }
+gawk_job() { "${PIN[@]}" "$GAWK" -f "$WORK/same.awk" "${FILES[@]}" >"$OUT"; }
+python_job() { "${PIN[@]}" "$PYTHON" "$WORK/same.py" "${FILES[@]}" >"$OUT"; }
+# Miller's CSV writer ends its lines with LF alone; they are compared as CRLF.
+mlr_job() {
+    "${PIN[@]}" "$MLR" --icsv --ocsv --implicit-csv-header --headerless-csv-output \
+        --allow-ragged-csv-input filter 'FNR > 1' then put -S '$file = FILENAME; $record = FNR - 1' \
+        then cut -o -f file,record,1,2,3,4,5,6,7 "${FILES[@]}" >"$OUT"
 }
 
+echo "qdl benchmark: $(uname -sr), $(nproc) cores, $ROUNDS rounds in rotating order, one pinned CPU"
+echo "  $QDL: $("$QDL" --version 2>&1 | head -1)"
+print_versions
+
 cd "$WORK/data"
-files=(*.PPP)
-# The header row aside, the three give the same bytes.
-"$QDL" export --format csv "${files[@]}" | tail -n +2 >"$WORK/qdl.csv"
-awk -f "$WORK/same.awk" "${files[@]}" >"$WORK/awk.csv"
-have_python=0
-if command -v python3 >/dev/null; then
-    have_python=1
-    python3 "$WORK/same.py" "${files[@]}" >"$WORK/py.csv"
+declare -A RSS
+for scale in 100 1000 10000; do
+    case $scale in
+    100) FILES=(*.PPP); FILES=("${FILES[@]:0:100}") ;;
+    1000) FILES=(*.PPP) ;;
+    *) FILES=(); for ext in "${DEPARTMENTS[@]}"; do FILES+=(*."$ext"); done ;;
+    esac
+    jobs=(qdl_job plain_job)
+    for peer in mawk gawk python mlr; do
+        case $peer in mawk) p=$MAWK ;; gawk) p=$GAWK ;; python) p=$PYTHON ;; mlr) p=$MLR ;; esac
+        have "$p" && jobs+=("${peer}_job")
+    done
+
+    # Each output once, to be compared: the plain loop's whole, the peers'
+    # with qdl's header row aside.
+    declare -A NOTE=()
+    for job in "${jobs[@]}"; do OUT=$WORK/out/$job; "$job" || NOTE[$job]="exit status $?"; done
+    tail -n +2 "$WORK/out/qdl_job" >"$WORK/out/rows"
+    cmp -s "$WORK/out/qdl_job" "$WORK/out/plain_job" || NOTE[plain_job]="output DIFFERS from qdl's"
+    for job in "${jobs[@]:2}"; do
+        if [ "$job" = mlr_job ]; then
+            sed 's/$/\r/' "$WORK/out/$job" >"$WORK/out/$job.crlf"
+            mv "$WORK/out/$job.crlf" "$WORK/out/$job"
+        fi
+        cmp -s "$WORK/out/rows" "$WORK/out/$job" || NOTE[$job]="output DIFFERS from qdl's"
+    done
+    rows=$(wc -l <"$WORK/out/rows")
+    kib=$(($(wc -c <"$WORK/out/qdl_job") / 1024))
+    rm -f "$WORK/out/"*
+
+    OUT=/dev/null
+    rounds "$ROUNDS" "${jobs[@]}"
+    if have "$TIME"; then
+        for _ in 1 2 3; do "${PIN[@]}" "$TIME" -f %M -o "$WORK/rss" "$QDL" export --format csv "${FILES[@]}" >/dev/null; cat "$WORK/rss"; done |
+            sort -n | head -1 >"$WORK/rss.min"
+        RSS[$scale]=$(cat "$WORK/rss.min")
+    fi
+
+    echo
+    echo "export --format csv: $scale files x 120 records ($(printf '%s\n' "${FILES[@]}" | sed 's/.*\.//' | sort -u | wc -l) departments), $rows rows, $kib KiB"
+    table_head "plain loop"
+    row "plain C++ loop, the same rows (the limit)" plain_job plain_job "" "${NOTE[plain_job]:-}"
+    row "qdl export --format csv" qdl_job plain_job "<=2x the plain loop" "${NOTE[qdl_job]:-}"
+    for job in "${jobs[@]:2}"; do
+        case $job in
+        mawk_job) label="mawk, the same fields"; goal="qdl <= 0.5x this" ;;
+        gawk_job) label="gawk, the same fields"; goal="" ;;
+        python_job) label="$PYTHON csv module, the same rows"; goal="" ;;
+        mlr_job) label="mlr (miller), the same rows"; goal="qdl faster than this" ;;
+        esac
+        row "$label" "$job" plain_job "$goal" "${NOTE[$job]:-}"
+    done
+    have "$MAWK" && printf '%-46s %31s   %s\n' "qdl / mawk" "$(ratio "$(median_of qdl_job)" "$(median_of mawk_job)")" "<=0.50x"
+    have "$MLR" && printf '%-46s %31s   %s\n' "qdl / mlr" "$(ratio "$(median_of qdl_job)" "$(median_of mlr_job)")" "<1x"
+    [ -z "${RSS[$scale]:-}" ] || printf '%-46s %28s kB   %s\n' "qdl peak RSS (/usr/bin/time %M, least of 3)" "${RSS[$scale]}" "no growth with the files"
+done
+
+if [ -n "${RSS[100]:-}" ]; then
+    echo
+    echo "qdl peak RSS: ${RSS[100]} kB (100 files), ${RSS[1000]} kB (1,000), ${RSS[10000]} kB (10,000);" \
+        "10,000 / 100: $(ratio "${RSS[10000]}" "${RSS[100]}") (goal: about 1x)"
 fi
-same="qdl = awk: $(cmp -s "$WORK/qdl.csv" "$WORK/awk.csv" && echo yes || echo NO)"
-[ $have_python = 0 ] || same="$same, qdl = python: $(cmp -s "$WORK/qdl.csv" "$WORK/py.csv" && echo yes || echo NO)"
 
-qdl_ms=$(best_ms "$QDL" export --format csv "${files[@]}")
-awk_ms=$(best_ms awk -f "$WORK/same.awk" "${files[@]}")
-py_ms=
-[ $have_python = 0 ] || py_ms=$(best_ms python3 "$WORK/same.py" "${files[@]}")
-due_ms=$(best_ms "$QDL" due --date 2099-12-31 "$WORK/flags")
+due_job() { "${PIN[@]}" "$QDL" due --date 2099-12-31 "$WORK/flags" >/dev/null; }
+rounds "$ROUNDS" due_job
 due_lines=$("$QDL" due --date 2025-01-01 "$WORK/flags" | wc -l)
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "qdl benchmark: $(uname -sr), $(nproc) cores, best of $ROUNDS rounds"
-echo "export: 1,000 files x 120 records, $(wc -l <"$WORK/qdl.csv") rows, $(($(wc -c <"$WORK/qdl.csv") / 1024)) KiB; $same"
-printf '%-44s %10s   %s\n' "measure" "figure" "goal"
-printf '%-44s %8s ms   %s\n' "qdl export --format csv" "$qdl_ms" ""
-printf '%-44s %8s ms   %s\n' "awk ($(readlink -f "$(command -v awk)" | sed 's|.*/||')), the same fields" "$awk_ms" ""
-[ $have_python = 0 ] || printf '%-44s %8s ms   %s\n' "python3 csv module, the same rows" "$py_ms" ""
-printf '%-44s %8s x    %s\n' "qdl / awk" "$(ratio "$qdl_ms" "$awk_ms")" "within 2 x"
-[ $have_python = 0 ] || printf '%-44s %8s x    %s\n' "qdl / python" "$(ratio "$qdl_ms" "$py_ms")" "below 1 x (faster)"
-printf '%-44s %8s ms   %s\n' "qdl due, 100 flag files x 120 ($due_lines due)" "$due_ms" "under 50 ms"
+echo
+table_head "goal"
+row "qdl due, 100 flag files x 120 ($due_lines lines due)" due_job due_job "under 20 ms"
