@@ -50,14 +50,15 @@ class LayoutReader {
 public:
     explicit LayoutReader(std::string_view bytes) : in_(bytes) {}
 
+    // Straight into the store's own string, whose room a walk reuses: only
+    // a garbled file leaves anything half read there, and parseDataFile puts
+    // such a store back as it was.
     bool text(std::string& into) {
-        std::string value;
         begin();
-        const ItemStatus status = in_.readText(value);
-        if (status == ItemStatus::ok && value.size() > maxItemLength)
+        const ItemStatus status = in_.readText(into);
+        if (status == ItemStatus::ok && into.size() > maxItemLength)
             return fail(LoadProblem::textTooLong);
         if (status != ItemStatus::ok) return fail(problemOf(status));
-        into = std::move(value);
         return true;
     }
     bool number(double& into) {
@@ -176,11 +177,46 @@ LoadError parseInto(std::string_view bytes, RecordStore& store, LoadFault* fault
 
 }  // namespace
 
+namespace {
+
+// All of a store that a load can write. Copies into one kept from load to
+// load reuse its strings' room, and in a walk, which clears the store before
+// each file, there is next to nothing to copy.
+struct LoadedPart {
+    std::array<std::string, fieldNameCount> fieldNames;
+    std::string dataTitle;
+    std::string dateLine;
+    double fieldCount = 0;
+    int recordCount = 0;
+    std::array<Record, maxRecords> records;
+
+    void keep(const RecordStore& store) {
+        fieldNames = store.fieldNames;
+        dataTitle = store.dataTitle;
+        dateLine = store.dateLine;
+        fieldCount = store.fieldCount;
+        recordCount = store.recordCount;
+        for (int i = 1; i <= maxRecords; ++i) records[i - 1] = store.record(i);
+    }
+    void putBack(RecordStore& store) {
+        store.fieldNames.swap(fieldNames);
+        store.dataTitle.swap(dataTitle);
+        store.dateLine.swap(dateLine);
+        store.fieldCount = fieldCount;
+        store.recordCount = recordCount;
+        for (int i = 1; i <= maxRecords; ++i) std::swap(store.record(i), records[i - 1]);
+    }
+};
+
+}  // namespace
+
 LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
-    // Read into a copy, so that nothing of a garbled file reaches the store.
-    auto scratch = std::make_unique<RecordStore>(store);
-    const LoadError error = parseInto(bytes, *scratch, fault);
-    if (error != LoadError::garbled) store = std::move(*scratch);
+    // What the file may overwrite is kept aside, so that nothing of a
+    // garbled file stays in the store.
+    static thread_local LoadedPart before;
+    before.keep(store);
+    const LoadError error = parseInto(bytes, store, fault);
+    if (error == LoadError::garbled) before.putBack(store);
     return error;
 }
 

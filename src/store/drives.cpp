@@ -97,16 +97,23 @@ FileError splitDosPath(std::string_view dosPath, DosName& out) {
     return FileError::none;
 }
 
-// Reads everything from fd; false on a read error or an absurd size.
-bool readAll(int fd, std::string& bytes) {
-    char buf[65536];
+// Reads everything from fd, a regular file of `expected` bytes as fstat saw
+// it, straight into `bytes`; false on a read error or an absurd size. A read
+// short of what was asked is the end of a regular file, so a file that has
+// not grown since takes one read.
+bool readAll(int fd, std::string& bytes, std::size_t expected) {
+    std::size_t have = 0;
+    std::size_t room = std::min(expected, maxReadBytes) + 1;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        bytes.resize(have + room);
+        const ssize_t n = ::read(fd, bytes.data() + have, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > maxReadBytes) return false;
+        have += static_cast<std::size_t>(n);
+        bytes.resize(have);
+        if (have > maxReadBytes) return false;
+        if (static_cast<std::size_t>(n) < room) return true;
+        room = 65536;
     }
 }
 
@@ -404,7 +411,7 @@ FileRead readRegularFile(const fs::path& file) {
         result.error = FileError::readFailed;
     else if (!S_ISREG(st.st_mode))
         result.error = FileError::notFound;
-    else if (!readAll(fd, result.bytes))
+    else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0))
         result.error = FileError::readFailed;
     ::close(fd);
     if (result.error != FileError::none) result.bytes.clear();

@@ -1,5 +1,8 @@
 #include "store/item_syntax.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "ui/number_format.h"
 
 namespace quendal {
@@ -77,22 +80,30 @@ bool isNumberItem(std::string_view item) {
 ItemStatus ItemReader::readText(std::string& into) {
     skipBlanks();
     if (pos_ >= in_.size()) return ItemStatus::pastEnd;
-    into.clear();
-    if (in_[pos_] != quote) {
-        while (pos_ < in_.size() && !endsItem(in_[pos_])) into += in_[pos_++];
+    const char* const data = in_.data();
+    const std::size_t size = in_.size();
+    if (data[pos_] != quote) {
+        const std::size_t start = pos_;
+        while (pos_ < size && !endsItem(data[pos_])) ++pos_;
+        into.assign(data + start, pos_ - start);
         consumeSeparator();
         return ItemStatus::ok;
     }
+    into.clear();
     ++pos_;
-    // A doubled quote inside stands for one quote; "" right after the opening
-    // quote and before a comma is still the empty text, because the second
-    // quote is then followed by something other than a quote.
+    // Runs between quotes go in whole. A doubled quote inside stands for one
+    // quote; "" right after the opening quote and before a comma is still the
+    // empty text, because the second quote is then followed by something
+    // other than a quote.
     bool closed = false;
-    while (pos_ < in_.size()) {
-        const char c = in_[pos_++];
-        if (c != quote) {
-            into += c;
-        } else if (pos_ < in_.size() && in_[pos_] == quote) {
+    while (pos_ < size) {
+        const void* found = std::memchr(data + pos_, quote, size - pos_);
+        const std::size_t q = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+        into.append(data + pos_, q - pos_);
+        pos_ = q;
+        if (q == size) break;
+        ++pos_;
+        if (pos_ < size && data[pos_] == quote) {
             into += quote;
             ++pos_;
         } else {
@@ -100,9 +111,47 @@ ItemStatus ItemReader::readText(std::string& into) {
             break;
         }
     }
-    while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t')) ++pos_;
+    while (pos_ < size && (data[pos_] == ' ' || data[pos_] == '\t')) ++pos_;
     consumeSeparator();
     return closed ? ItemStatus::ok : ItemStatus::unclosedText;
+}
+
+namespace {
+
+// The value of a well-formed number item, correctly rounded as leadingNumber
+// gives it, without building a string or asking the locale. from_chars takes
+// neither a leading '+' nor a D exponent, so the sign is taken off and D read
+// as E; a long item, a long exponent (which leadingNumber caps) or a value
+// out of range go the long way, so that both agree on every input.
+double wellFormedValue(std::string_view item) {
+    constexpr std::size_t shortItem = 48;
+    constexpr std::size_t shortExponent = 5;  // below leadingNumber's cap
+    if (item.size() > shortItem) return leadingNumber(item);
+    char buf[shortItem];
+    std::size_t i = 0, n = 0, exponentDigits = 0;
+    bool negative = false, inExponent = false;
+    if (item[0] == '+' || item[0] == '-') negative = item[i++] == '-';
+    for (; i < item.size(); ++i) {
+        char c = item[i];
+        if (c == 'D' || c == 'd' || c == 'E' || c == 'e') {
+            c = 'e';
+            inExponent = true;
+        } else if (inExponent && c >= '0' && c <= '9') {
+            ++exponentDigits;
+        }
+        buf[n++] = c;
+    }
+    if (exponentDigits > shortExponent) return leadingNumber(item);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + n, value);
+    if (ec != std::errc() || end != buf + n) return leadingNumber(item);
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+double numberValue(std::string_view item) {
+    return !item.empty() && isNumberItem(item) ? wellFormedValue(item) : leadingNumber(item);
 }
 
 ItemStatus ItemReader::readNumber(double& into) {
@@ -111,10 +160,18 @@ ItemStatus ItemReader::readNumber(double& into) {
     const std::size_t start = pos_;
     while (pos_ < in_.size() && !endsItem(in_[pos_]) && in_[pos_] != ' ') ++pos_;
     const std::string_view item = in_.substr(start, pos_ - start);
-    into = leadingNumber(item);
     skipBlanks();
     consumeSeparator();
-    return item.empty() || isNumberItem(item) ? ItemStatus::ok : ItemStatus::notANumber;
+    if (item.empty()) {
+        into = 0;
+        return ItemStatus::ok;
+    }
+    if (isNumberItem(item)) {
+        into = wellFormedValue(item);
+        return ItemStatus::ok;
+    }
+    into = leadingNumber(item);
+    return ItemStatus::notANumber;
 }
 
 std::optional<std::string> ItemReader::text() {

@@ -36,6 +36,10 @@ enum class ItemStatus {
 // point, fraction, exponent (E or D), with at least one digit.
 bool isNumberItem(std::string_view item);
 
+// What a number item reads as: the same value leadingNumber gives, found
+// without a locale or a string in between.
+double numberValue(std::string_view item);
+
 class ItemReader {
 public:
     explicit ItemReader(std::string_view bytes) : in_(bytes) {}
