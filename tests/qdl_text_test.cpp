@@ -13,6 +13,7 @@
 #include "qdl/csv.h"
 #include "qdl/load.h"
 #include "qdl/text.h"
+#include "ui/console/cp437.h"
 
 namespace quendal::qdl {
 namespace {
@@ -69,6 +70,43 @@ TEST(QdlText, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
         std::string out;
         appendCsvField(out, c.field);
         EXPECT_EQ(out, c.written);
+    }
+}
+
+// The one-pass writers of CP437 fields give what converting first and then
+// quoting or escaping gives: every code alone and among the bytes that matter.
+TEST(QdlText, Cp437FieldsWrittenInOnePassAreTheConvertedFieldsWritten) {
+    std::vector<std::string> fields = {"", "PLAIN", "A,B", "SAY \"HI\"", "\"", "\"\"",
+                                       "CAF\x90, \"\xCD\xCD\"", "\x82\r\n\x82"};
+    for (int code = 0; code < 256; ++code) {
+        const std::string c(1, char(code));
+        for (const char* around : {"", ",", "\"", "\xFF", "x\\"})
+            fields.push_back(around + c + "MIDDLE" + c + around);
+        fields.push_back(c);
+    }
+    std::mt19937 random(437);
+    for (int i = 0; i < 2000; ++i) {
+        std::string field(random() % 40, ' ');
+        for (char& ch : field) ch = char(random() % 4 == 0 ? "\",\r\n\\"[random() % 5] : random() % 256);
+        fields.push_back(field);
+    }
+    for (const std::string& field : fields) {
+        // The code page's own table, a character at a time.
+        std::string utf8;
+        for (char ch : field)
+            if (std::uint8_t(ch) < 0x80)
+                utf8 += ch;
+            else
+                appendUtf8(utf8, cp437ToUnicode(std::uint8_t(ch)));
+        EXPECT_EQ(cp437ToUtf8(field), utf8);
+        std::string csv = "x,", expectedCsv = "x,";
+        appendCsvCp437Field(csv, field);
+        appendCsvField(expectedCsv, utf8);
+        EXPECT_EQ(csv, expectedCsv);
+        std::string json = "[", expectedJson = "[";
+        appendJsonCp437String(json, field);
+        appendJsonString(expectedJson, utf8);
+        EXPECT_EQ(json, expectedJson);
     }
 }
 
