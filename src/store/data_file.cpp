@@ -191,12 +191,17 @@ struct LoadedPart {
     std::array<Record, maxRecords> records;
 
     void keep(const RecordStore& store) {
-        fieldNames = store.fieldNames;
-        dataTitle = store.dataTitle;
-        dateLine = store.dateLine;
+        for (int f = 0; f < fieldNameCount; ++f) copy(fieldNames[f], store.fieldNames[f]);
+        copy(dataTitle, store.dataTitle);
+        copy(dateLine, store.dateLine);
         fieldCount = store.fieldCount;
         recordCount = store.recordCount;
-        for (int i = 1; i <= maxRecords; ++i) records[i - 1] = store.record(i);
+        for (int i = 1; i <= maxRecords; ++i) {
+            Record& kept = records[i - 1];
+            const Record& r = store.record(i);
+            for (int t = 0; t < textFields; ++t) copy(kept.text[t], r.text[t]);
+            kept.number = r.number;
+        }
     }
     void putBack(RecordStore& store) {
         store.fieldNames.swap(fieldNames);
@@ -205,6 +210,15 @@ struct LoadedPart {
         store.fieldCount = fieldCount;
         store.recordCount = recordCount;
         for (int i = 1; i <= maxRecords; ++i) std::swap(store.record(i), records[i - 1]);
+    }
+
+private:
+    // Most of a cleared store is empty texts, which need no copy at all.
+    static void copy(std::string& to, const std::string& from) {
+        if (from.empty())
+            to.clear();
+        else
+            to = from;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "store/item_syntax.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "ui/number_format.h"
@@ -89,17 +90,21 @@ ItemStatus ItemReader::readText(std::string& into) {
         consumeSeparator();
         return ItemStatus::ok;
     }
-    into.clear();
     ++pos_;
     // Runs between quotes go in whole. A doubled quote inside stands for one
     // quote; "" right after the opening quote and before a comma is still the
     // empty text, because the second quote is then followed by something
     // other than a quote.
     bool closed = false;
+    bool first = true;
     while (pos_ < size) {
         const void* found = std::memchr(data + pos_, quote, size - pos_);
         const std::size_t q = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-        into.append(data + pos_, q - pos_);
+        if (first)
+            into.assign(data + pos_, q - pos_);
+        else
+            into.append(data + pos_, q - pos_);
+        first = false;
         pos_ = q;
         if (q == size) break;
         ++pos_;
@@ -124,6 +129,35 @@ namespace {
 // as E; a long item, a long exponent (which leadingNumber caps) or a value
 // out of range go the long way, so that both agree on every input.
 double wellFormedValue(std::string_view item) {
+    // Most items are a few digits with or without a point: an integer of at
+    // most 15 digits and a power of ten up to 10^22 are both exact doubles,
+    // so their quotient is the correctly rounded value itself.
+    {
+        static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                 1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+                                                 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::size_t i = item[0] == '+' || item[0] == '-' ? 1 : 0;
+        std::uint64_t digits = 0;
+        int count = 0, fraction = -1;
+        for (; i < item.size(); ++i) {
+            const char c = item[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<unsigned>(c - '0');
+                ++count;
+                if (fraction >= 0) ++fraction;
+            } else if (c == '.') {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == item.size() && count <= 15) {
+            double value = static_cast<double>(digits);
+            if (fraction > 0) value /= powersOfTen[fraction];
+            return item[0] == '-' ? -value : value;
+        }
+    }
     constexpr std::size_t shortItem = 48;
     constexpr std::size_t shortExponent = 5;  // below leadingNumber's cap
     if (item.size() > shortItem) return leadingNumber(item);
