@@ -142,7 +142,7 @@ for scale in 100 1000 10000; do
     fi
 
     echo
-    echo "export --format csv: $scale files x 120 records ($(printf '%s\n' "${FILES[@]}" | sed 's/.*\.//' | sort -u | wc -l) departments), $rows rows, $kib KiB"
+    echo "export --format csv: $scale files x 120 records ($((scale > 1000 ? ${#DEPARTMENTS[@]} : 1)) department(s)), $rows rows, $kib KiB"
     table_head "plain loop"
     row "plain C++ loop, the same rows (the limit)" plain_job plain_job "" "${NOTE[plain_job]:-}"
     row "qdl export --format csv" qdl_job plain_job "<=2x the plain loop" "${NOTE[qdl_job]:-}"
@@ -170,5 +170,5 @@ due_job() { "${PIN[@]}" "$QDL" due --date 2099-12-31 "$WORK/flags" >/dev/null; }
 rounds "$ROUNDS" due_job
 due_lines=$("$QDL" due --date 2025-01-01 "$WORK/flags" | wc -l)
 echo
-table_head "goal"
-row "qdl due, 100 flag files x 120 ($due_lines lines due)" due_job due_job "under 20 ms"
+printf '%-46s %9s %9s   %s\n' "measure" "median ms" "best ms" "goal"
+printf '%-46s %9s %9s   %s\n' "qdl due, 100 flag files x 120 ($due_lines lines due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms"
