@@ -102,8 +102,14 @@ struct Walk {
                 const Record& r = store->record(i);
                 if (!isDue(r.number, todayNumber)) continue;
                 ++dueCount;
-                lines += dos.name + "\t" + std::to_string(i) + "\t" + dueDateText(r.number) + "\t" +
-                         cp437ToUtf8(r.text[0]) + "\n";
+                lines += dos.name;
+                lines += '\t';
+                lines += std::to_string(i);
+                lines += '\t';
+                lines += dueDateText(r.number);
+                lines += '\t';
+                appendCp437AsUtf8(lines, r.text[0]);
+                lines += '\n';
             }
             out << lines;
             name = nextWalkFile(*name, extension);
