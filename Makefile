@@ -42,12 +42,13 @@ test:
 
 bench:
 	$(CONFIGURE) >/dev/null
-	$(COMPILE) --target quendal quendal_ptydrive
+	$(COMPILE) --target quendal quendal_ptydrive quendal_walkbench quendal_plainloop
 	bash bench/run.sh $(BUILD)/quendal samples
+	bash bench/walk_total.sh $(BUILD) samples
 
 bench-qdl:
 	$(CONFIGURE) >/dev/null
-	$(COMPILE) --target qdl
+	$(COMPILE) --target qdl quendal_plainloop
 	bash bench/qdl.sh $(BUILD)/qdl
 
 # Redraws the README's picture of the main menu with the program itself.
