@@ -10,6 +10,7 @@
 #include <random>
 
 #include "harness.h"
+#include "ui/number_format.h"
 
 namespace quendal {
 namespace {
@@ -391,6 +392,88 @@ TEST(DataFile, EveryFileThisProgramWritesLoadsBack) {
         // Numbers keep their 16 digits; the file read back loads again.
         EXPECT_EQ(parseDataFile(dataFileBytes(*read), *freshStore()), LoadError::none);
     }
+}
+
+// Everything of a store a load could write, for comparing stores whole.
+std::string layoutOf(const RecordStore& s) {
+    std::string out = std::to_string(s.recordCount) + "|" + numberItemText(s.fieldCount) + "|" +
+                      s.dataTitle + "|" + s.dateLine;
+    for (const auto& n : s.fieldNames) out += "|" + n;
+    for (int i = 0; i <= slotBound; ++i) {
+        for (const auto& t : s.record(i).text) out += "|" + t;
+        out += "|" + numberItemText(s.record(i).number);
+    }
+    return out;
+}
+
+// A full file: the given texts, 120 records, each text `width` long.
+std::string fullFile(char fill, std::size_t width) {
+    auto store = freshStore();
+    store->dataTitle = std::string(width, fill);
+    for (auto& n : store->fieldNames) n = std::string(width / 2, fill);
+    store->recordCount = maxRecords;
+    for (int i = 1; i <= maxRecords; ++i) {
+        for (auto& t : store->record(i).text) t = std::string(width, fill) + "\"" + std::to_string(i);
+        store->record(i).number = i + 0.25;
+    }
+    return dataFileBytes(*store);
+}
+
+// Loads one after another into the same store, as a walk does: a garbled
+// file, wherever its fault, leaves the store exactly as the last good one
+// left it, and no load's result depends on what came before it.
+TEST(DataFile, LoadsInTurnLeaveNothingOfAGarbledFile) {
+    const std::string full = fullFile('A', 200), other = fullFile('B', 20);
+    const std::size_t lastRecord = full.rfind("\"AAA");
+    const struct {
+        const char* what;
+        std::string bytes;
+        LoadError error;
+    } steps[] = {
+        {"a full file", full, LoadError::none},
+        {"garbled in the header", "\"N\",3,\"T\",X7,\"1\"", LoadError::garbled},
+        {"garbled in the last record", full.substr(0, lastRecord) + "\"" + std::string(300, 'C') + "\"",
+         LoadError::garbled},
+        {"unclosed at the end", full.substr(0, lastRecord + 10), LoadError::garbled},
+        {"a shorter file", other, LoadError::none},
+        {"garbled after a shorter file", fileWith("2", "7", "1X"), LoadError::garbled},
+        {"cut short", full.substr(0, full.find("\r\n", full.size() / 2) + 2), LoadError::inputPastEnd},
+        {"garbled after a cut", fileWith("1", "7", "\"5\""), LoadError::garbled},
+        {"the full file again", full, LoadError::none},
+        {"a file of one record", fileWithCount("1", 1), LoadError::none},
+    };
+    auto store = freshStore();
+    store->record(slotBound).text[2] = "UNTOUCHED";
+    for (const auto& step : steps) {
+        const std::string before = layoutOf(*store);
+        auto alone = std::make_unique<RecordStore>(*store);
+        ASSERT_EQ(parseDataFile(step.bytes, *store), step.error) << step.what;
+        if (step.error == LoadError::garbled) {
+            EXPECT_EQ(layoutOf(*store), before) << step.what;
+        } else {
+            // The same load into a copy of the store as it was.
+            parseDataFile(step.bytes, *alone);
+            EXPECT_EQ(layoutOf(*store), layoutOf(*alone)) << step.what;
+            EXPECT_NE(layoutOf(*store), before) << step.what;
+        }
+        EXPECT_EQ(store->record(slotBound).text[2], "UNTOUCHED") << step.what;
+    }
+    EXPECT_EQ(store->recordCount, 1);
+    EXPECT_EQ(store->record(2).text[0], std::string(200, 'A') + "\"2");
+}
+
+// The largest files a store can write are read whole from disk.
+TEST(DataFile, AFullFileOfLongTextsLoadsFromDisk) {
+    TempDir dir;
+    const std::string bytes = fullFile('Q', 250);
+    ASSERT_GT(bytes.size(), 128u * 1024);
+    writeFile(dir.path() / "8806.MMM", bytes);
+    auto store = freshStore();
+    store->workingPath = "8806.MMM";
+    ASSERT_EQ(readDataFile(Drives(dir.path()), *store), LoadError::none);
+    EXPECT_EQ(store->recordCount, maxRecords);
+    EXPECT_EQ(dataFileBytes(*store), bytes);
+    EXPECT_EQ(store->onDisk.bytes, bytes);
 }
 
 }  // namespace

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <variant>
 #include <vector>
+
+#include "harness.h"
+#include "ui/number_format.h"
 
 namespace quendal {
 namespace {
@@ -110,6 +119,144 @@ TEST(ItemReader, BinaryInputAlwaysReachesTheEnd) {
             ++reads;
         }
         EXPECT_FALSE(more) << "round " << round;
+    }
+}
+
+// Every unquoted item of a file in the item format, in order.
+std::vector<std::string> unquotedItems(const std::string& bytes) {
+    std::vector<std::string> items;
+    ItemReader r(bytes);
+    for (;;) {
+        const std::size_t at = r.offset();
+        std::size_t from = at;
+        while (from < bytes.size() && bytes[from] == ' ') ++from;
+        const bool quoted = from < bytes.size() && bytes[from] == '"';
+        if (!r.text()) break;
+        if (quoted) continue;
+        std::string item = bytes.substr(from, r.offset() - from);
+        while (!item.empty() && (item.back() == ',' || item.back() == '\r' || item.back() == '\n'))
+            item.pop_back();
+        items.push_back(item);
+    }
+    return items;
+}
+
+// What the C library makes of a number item, D read as E.
+double strtodOf(std::string item, bool& inRange) {
+    for (char& c : item)
+        if (c == 'D' || c == 'd') c = 'e';
+    errno = 0;
+    const double value = std::strtod(item.c_str(), nullptr);
+    inRange = errno == 0;
+    return value;
+}
+
+std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// The reader's value for an item is leadingNumber's, bit for bit, and so the
+// C library's wherever that is in range; through readNumber too.
+void expectSameValue(const std::string& item) {
+    const double value = numberValue(item);
+    EXPECT_EQ(bitsOf(value), bitsOf(leadingNumber(item))) << item;
+    if (isNumberItem(item)) {
+        bool inRange = false;
+        const double c = strtodOf(item, inRange);
+        if (inRange) {
+            EXPECT_EQ(bitsOf(value), bitsOf(c)) << item;
+        }
+    }
+    double read = -1;
+    if (ItemReader(item).readNumber(read) != ItemStatus::pastEnd) {
+        EXPECT_EQ(bitsOf(read), bitsOf(value)) << item;
+    }
+}
+
+TEST(NumberValue, ReadsEveryNumberOfTheSamplesAsBefore) {
+    std::size_t numbers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUENDAL_SAMPLES_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        for (const std::string& item : unquotedItems(test::readFile(entry.path()))) {
+            expectSameValue(item);
+            numbers += isNumberItem(item);
+        }
+    }
+    EXPECT_GT(numbers, 50u);  // the corpus did hold numbers
+}
+
+TEST(NumberValue, EdgeCasesReadAsBefore) {
+    const char* const cases[] = {
+        // plain, signed, points at either end, zeros
+        "0", "-0", "+0", "0.0", "-0.0", ".5", "5.", "-.5", "+5.", "+.25", "007", "00.0100",
+        "125.5", "-125.5", "1.25", "120", "99999999", "0.1", "0.2", "0.3", "2.675", "1.005",
+        // the short way's bounds: 15 digits, 10^22, and just past them
+        "999999999999999", "9999999999999999", "9007199254740993", "123456789012345.6",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000000001",
+        "9.999999999999999e15", "1234567890.12345", "12345678901234567890",
+        // exponents of every marker and sign
+        "5E-002", "1E+016", "1e16", "1D16", "1d-3", "-2.5D+3", "+7e0", "1E00000000000000000003",
+        "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e400", "1e100001",
+        "2.2250738585072014e-308", "4.9406564584124654e-324", "1e-330", "1e-400",
+        "0e999999", "1e99999", "0.000000000000000000000000000000000000000000000000001e60",
+        // long items, past the short buffer
+        "3.14159265358979323846264338327950288419716939937510582097494459",
+        "-0.000000000000000000000000000000000000000000000000000000000000000001",
+        "100000000000000000000000000000000000000000000000000000000000000000000000",
+        // not numbers: each reads as its leading number, or 0
+        "", "-", "+", ".", "E5", "1E", "1E+", "1.2.3", "12AB", "1,5", "--1", "1e5x", "\t5",
+        "0x10", "inf", "nan", "1 2", "5-", "1D", "D1", "-.e1",
+    };
+    for (const char* item : cases) expectSameValue(item);
+}
+
+TEST(NumberValue, RandomItemsReadAsBefore) {
+    std::mt19937 random(8806);
+    const auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string item;
+        if (random() % 4 == 0) item += pick("+-");
+        for (int n = static_cast<int>(random() % 22); n > 0; --n) item += pick("0123456789");
+        if (random() % 2) {
+            item += '.';
+            for (int n = static_cast<int>(random() % 22); n > 0; --n) item += pick("0123456789");
+        }
+        if (random() % 3 == 0) {
+            item += pick("EeDd");
+            if (random() % 2) item += pick("+-");
+            for (int n = static_cast<int>(random() % 7); n > 0; --n) item += pick("0123456789");
+        }
+        if (random() % 50 == 0) item.insert(random() % (item.size() + 1), 1, pick("xE.+ "));
+        expectSameValue(item);
+    }
+    // And every number this program writes.
+    for (int round = 0; round < 20000; ++round) {
+        double d = std::bit_cast<double>(std::uint64_t(random()) << 32 | random());
+        if (!std::isfinite(d)) continue;
+        if (round % 2) d = static_cast<double>(random() % 100000000) / 100;
+        expectSameValue(numberItemText(d));
+    }
+}
+
+TEST(ItemReader, LongTextsAndQuotesComeInWhole) {
+    const std::string run(300, 'X');
+    const std::string next = ",\"NEXT\"";
+    const std::string cases[][2] = {
+        {"\"" + run + "\"" + next, run},
+        {"\"" + run + "\"\"" + run + "\"" + next, run + "\"" + run},
+        {"\"\"\"" + run + "\"\"\"" + next, "\"" + run + "\""},
+        {"\"A\"\"\"\"B\"" + next, "A\"\"B"},
+        {"\"\"" + next, ""},
+        {run + next, run},                  // unquoted
+        {"\"" + run + "\"\"", run + "\""},  // unclosed, to the end
+    };
+    for (const auto& c : cases) {
+        // Into a string that already holds more, as a reused field does.
+        std::string into(500, 'Z');
+        ItemReader r(c[0]);
+        r.readText(into);
+        EXPECT_EQ(into, c[1]) << c[0];
+        if (c[0].ends_with(next)) {
+            EXPECT_EQ(r.text(), "NEXT") << c[0];
+        }
     }
 }
 
