@@ -1,6 +1,6 @@
 // The search's own costs, in process on the headless presenter (no terminal):
-// a type 4 total walked across monthly files, the same files only read, and
-// sorting a 120-record file. Used by bench/walk_total.sh, which also times awk
+// a type 4 total walked across monthly files, the same files only read, the
+// same files only loaded, and sorting a 120-record file. Used by bench/walk_total.sh, which also times awk
 // over the same files.
 //
 //   quendal_walkbench DIR FIRST NAME    e.g. DIR 0001.MMM BLUERIDGE
@@ -77,6 +77,21 @@ int main(int argc, char** argv) {
     std::printf("files %zu\n", files);
     std::printf("bytes %zu\n", bytes);
     std::printf("read_ms %.1f\n", readMs);
+
+    // Loading the same files into one store as a walk does, without the
+    // screens between: the data path alone.
+    RecordStore& loads = app.store;
+    std::size_t loaded = 0;
+    const auto loadStart = Clock::now();
+    for (std::string file = first; !file.empty(); ++loaded) {
+        clearStore(loads, true);
+        loads.workingPath = file;
+        if (readDataFile(drives, loads) != LoadError::none) break;
+        file = nextWalkFile(file, file.substr(file.find('.') + 1)).value_or("");
+    }
+    const double loadMs = msSince(loadStart);
+    std::printf("load_files %zu\n", loaded);
+    std::printf("load_ms %.1f\n", loadMs);
 
     // Sorting the first file by field 2, then by field 1 of the result; each
     // run on a fresh copy, whose copying is not timed.
