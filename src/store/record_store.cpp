@@ -17,7 +17,11 @@ void clearStore(RecordStore& store, bool walkActive) {
     store.flagFileMode = false;
     store.dateLine.clear();
     store.dataTitle.clear();
-    for (int i = 1; i <= store.recordCount && i <= slotBound; ++i) store.slots[i] = Record{};
+    // Emptied in place: the strings keep their room for the next file of a walk.
+    for (int i = 1; i <= store.recordCount && i <= slotBound; ++i) {
+        for (std::string& t : store.slots[i].text) t.clear();
+        store.slots[i].number = 0;
+    }
     for (auto& n : store.fieldNames) n.clear();
     store.currentDrive.clear();
     store.fieldCount = 0;
