@@ -53,12 +53,7 @@ WRAP
 # Loads 8806.MMM and gives it a title that is never saved.
 load_and_retitle() {
     start_program
-    load_maint_file 8806.mmm
-    type_text 888
-    send Enter
-    wait_text 14 10 "Is this correct ? (Y/N)"
-    type_text n
-    wait_text 12 10 "Please type new title: "
+    open_title_entry
     type_text "NOT KEPT"
     send Enter
     wait_text 14 10 "Is this correct ? (Y/N)"

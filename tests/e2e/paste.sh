@@ -43,12 +43,7 @@ pass "a 1 MiB paste after ESC [, then Down and Q"
 # The title's entry of 8806.MMM, empty.
 to_title_entry() {
     start_program
-    load_maint_file 8806.mmm
-    type_text 888
-    send Enter
-    wait_text 14 10 "Is this correct ? (Y/N)"
-    type_text n
-    wait_text 12 10 "Please type new title: "
+    open_title_entry
 }
 
 # The program's CPU time so far, in milliseconds.

@@ -4,12 +4,7 @@
 source "$(dirname "$0")/lib/session.bash" "$@"
 
 start_program
-load_maint_file 8806.mmm
-type_text 888
-send Enter
-wait_text 14 10 "Is this correct ? (Y/N)"
-type_text n
-wait_text 12 10 "Please type new title: "
+open_title_entry
 type_text "QUIT SIGNALLED"
 send Enter
 wait_text 14 10 "Is this correct ? (Y/N)"

@@ -200,6 +200,16 @@ load_maint_file() {  # NAME, as typed
     wait_text 8 43 "CURRENT FILE: ${1^^}"
 }
 
+# From the first menu: 8806.MMM loaded and its title's entry open, empty.
+open_title_entry() {
+    load_maint_file 8806.mmm
+    type_text 888
+    send Enter
+    wait_text 14 10 "Is this correct ? (Y/N)"
+    type_text n
+    wait_text 12 10 "Please type new title: "
+}
+
 # Waits for the program to end; prints its exit status.
 wait_exit() {  # [SECONDS]
     local deadline=$((SECONDS + ${1:-10}))
