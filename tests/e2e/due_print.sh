@@ -3,15 +3,22 @@
 # the last page fed out, and the first menu after the walk's end.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
+# From the first menu: the flag search of MAINT FLAGS on the default drive,
+# up to its restricted search menu.
+start_flag_search() {
+    type_text m
+    wait_text 4 52 "  MAINT SHOP        "
+    send Down Down
+    wait_text 6 52 "  MAINT FLAGS       "
+    send Enter
+    wait_text 12 10 "Press A, B, C, D for drive"
+    send Space
+    wait_text 21 22 "6) Search/Print Maintenance Flags"
+}
+
 start_program
 wait_text 4 52 " Load An Old File     "
-type_text m
-wait_text 4 52 "  MAINT SHOP        "
-send Down Down
-wait_text 6 52 "  MAINT FLAGS       "
-send Enter
-wait_text 12 10 "Press A, B, C, D for drive"
-send Space
+start_flag_search
 wait_text 19 22 "5) Search/Scan/Edit Maint. Flags"
 expect_text 21 22 "6) Search/Print Maintenance Flags"
 expect_text 17 22 "                                  "
@@ -49,14 +56,7 @@ pass "the first menu after the walk"
 
 # Esc typed right after the key that starts the print stops it, as a letter
 # does: the main menu with the flag file, not the end of the walk.
-type_text m
-wait_text 4 52 "  MAINT SHOP        "
-send Down Down
-wait_text 6 52 "  MAINT FLAGS       "
-send Enter
-wait_text 12 10 "Press A, B, C, D for drive"
-send Space
-wait_text 21 22 "6) Search/Print Maintenance Flags"
+start_flag_search
 type_text 6
 wait_text 12 19 "Ready Printer and press any key to continue"
 send x Escape
