@@ -236,9 +236,7 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
     std::filesystem::path path;
-    FileRead file;
-    file.error = drives.locate(store.workingPath, path);
-    if (file.error == FileError::none) file = readRegularFile(path);
+    FileRead file = drives.read(store.workingPath, &path);
     if (file.error != FileError::none) {
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;

@@ -391,14 +391,25 @@ fs::path driveDirectory(const fs::path& dataDir, char drive) {
 
 }  // namespace
 
-FileRead Drives::read(std::string_view dosPath) const {
+FileRead Drives::read(std::string_view dosPath, fs::path* where) const {
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}};
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return {FileError::driveNotReady, {}};
-    const fs::path file = findEntry(dir, dos.name);
-    if (file.empty()) return {FileError::notFound, {}};
-    return readRegularFile(file);
+    // The name in upper case is nearly always the name on disk, so it is
+    // opened without a look first (a walk opens a thousand files); another
+    // spelling is looked for only when that finds nothing.
+    fs::path file = dir / dos.name;
+    FileRead result = readRegularFile(file);
+    if (result.error == FileError::notFound) {
+        const fs::path found = findEntry(dir, dos.name);
+        if (!found.empty() && found != file) {
+            file = found;
+            result = readRegularFile(file);
+        }
+    }
+    if (where) *where = file;
+    return result;
 }
 
 FileRead readRegularFile(const fs::path& file) {

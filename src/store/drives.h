@@ -51,8 +51,9 @@ public:
     // Where a DOS path lies on disk: the drive's directory and the entry of
     // that name (the existing one in any case, else the name upper-cased).
     FileError locate(std::string_view dosPath, std::filesystem::path& file) const;
-    // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file.
-    FileRead read(std::string_view dosPath) const;
+    // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file;
+    // where it lies goes to *where, as locate would give it.
+    FileRead read(std::string_view dosPath, std::filesystem::path* where = nullptr) const;
     // Replaces or creates the file atomically: the old file stays as it was
     // unless the whole new one is on disk. An existing file keeps its name's
     // case on disk; a new one is named in upper case.
