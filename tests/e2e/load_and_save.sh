@@ -33,9 +33,5 @@ wait_text 8 43 "CURRENT FILE: 8890.MMM"
 cmp "$DATA/8806.MMM" "$DATA/8890.MMM" || fail "the saved file differs from the one loaded"
 pass "saved under a new name, bytes equal"
 
-type_text q
-wait_text 12 14 "Save this file before quitting ? (Y/N) or [ESC] Menu"
-type_text n
-[ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
-expect_terminal_restored
+quit_without_saving
 pass "quit without saving"

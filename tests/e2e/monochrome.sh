@@ -4,52 +4,6 @@
 # bold where its colours differ from normal text's, everything else plain.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
-# The attributes of every cell, from capture-pane -e: CELL_ATTR holds "r"
-# for reverse, "b" for bold, "u" for underline (or "-" for none), indexed by
-# row * 100 + col; COLOUR_CODES counts the colour codes seen.
-read_attrs() {
-    local rev=0 bold=0 under=0 row=0 col i n line rest p
-    local sgr=$'^\e\\[([0-9;:]*)m'
-    local -a ps
-    CELL_ATTR=()
-    COLOUR_CODES=0
-    while IFS= read -r line; do
-        row=$((row + 1))
-        col=0
-        i=0
-        n=${#line}
-        while [ $i -lt $n ]; do
-            if [ "${line:i:1}" = $'\e' ]; then
-                rest=${line:i:40}
-                if [[ $rest =~ $sgr ]]; then
-                    i=$((i + ${#BASH_REMATCH[0]}))
-                    IFS=';' read -r -a ps <<<"${BASH_REMATCH[1]:-0}"
-                    for p in "${ps[@]}"; do
-                        case ${p:-0} in
-                            0) rev=0 bold=0 under=0 ;;
-                            1) bold=1 ;;
-                            4) under=1 ;;
-                            7) rev=1 ;;
-                            22) bold=0 ;;
-                            24) under=0 ;;
-                            27) rev=0 ;;
-                            3[0-8] | 4[0-8] | 9[0-7] | 10[0-7]) COLOUR_CODES=$((COLOUR_CODES + 1)) ;;
-                        esac
-                    done
-                    continue
-                fi
-            fi
-            col=$((col + 1))
-            local a=""
-            [ $rev = 1 ] && a+=r
-            [ $bold = 1 ] && a+=b
-            [ $under = 1 ] && a+=u
-            CELL_ATTR[row * 100 + col]=${a:--}
-            i=$((i + 1))
-        done
-    done < <(tmux -L "$SOCK" capture-pane -p -e -N)
-}
-
 expect_attrs() {  # ROW COL LEN ATTRS
     local c k
     for ((c = $2; c < $2 + $3; c++)); do
@@ -62,7 +16,7 @@ expect_attrs() {  # ROW COL LEN ATTRS
 wait_bar() {  # ROW
     local deadline=$((SECONDS + 5))
     for (( ; ; )); do
-        read_attrs
+        read_colors
         [ "${CELL_ATTR[$1 * 100 + 52]:-}" = r ] && return
         [ $SECONDS -lt $deadline ] || fail "the bar is not on row $1"
         sleep 0.05
@@ -98,12 +52,12 @@ for entry in "${cases[@]}"; do
 
     # The main menu: its bar too, and the title's text plain.
     load_maint_file 8806.mmm
-    read_attrs
+    read_colors
     expect_attrs 2 5 23 r
     expect_attrs 3 5 23 "$accent"
     send Up
     sleep 0.2
-    read_attrs
+    read_colors
     expect_attrs 19 5 23 r
     expect_attrs 2 5 23 "$accent"
     [ "$COLOUR_CODES" = 0 ] || fail "$COLOUR_CODES colour codes on the main menu"

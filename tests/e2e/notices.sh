@@ -67,9 +67,5 @@ tail -c +$((filled + 1)) "$E2E_DIR/through-fifo" | cmp - "$DATA/PRINTER.TXT" ||
     fail "the listing through the FIFO differs from the one in a plain file"
 pass "once read, the FIFO got the listing byte for byte ($(wc -c <"$DATA/PRINTER.TXT") bytes)"
 
-type_text q
-wait_text 12 14 "Save this file before quitting ? (Y/N) or [ESC] Menu"
-type_text n
-[ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
-expect_terminal_restored
+quit_without_saving
 pass "quit without saving"

@@ -87,11 +87,7 @@ type_text y
 wait_text 12 10 "Press A, B, C, D"
 send Space
 wait_text 8 43 "CURRENT FILE: 8806.MMM"
-type_text q
-wait_text 12 14 "Save this file before quitting ? (Y/N) or [ESC] Menu"
-type_text n
-[ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
-expect_terminal_restored
+quit_without_saving
 day_after=$(date +%m-%d-%Y)
 
 # The saved file: the sample with the first record's second field changed.

@@ -74,13 +74,15 @@ RUN
         "sh $E2E_DIR/run.sh"
 }
 
-program_pid() {
-    local i
+# The program's pid and exit status are noted in $E2E_DIR, or in the state
+# directory given (several copies at once: lib/two_copies.bash).
+program_pid() {  # [STATE_DIR]
+    local i state=${1:-$E2E_DIR}
     for i in $(seq 100); do
-        [ -s "$E2E_DIR/pid" ] && { cat "$E2E_DIR/pid"; return; }
+        [ -s "$state/pid" ] && { cat "$state/pid"; return; }
         sleep 0.05
     done
-    fail "the program did not start"
+    fail "the program did not start${1:+ ($1)}"
 }
 
 send() { tmux -L "$SOCK" send-keys "$@"; }
@@ -126,14 +128,18 @@ screen_contains() { tmux -L "$SOCK" capture-pane -p | grep -qF -- "$1"; }
 # The colours of every cell, from capture-pane -e: CELL_FG and CELL_BG hold
 # PC colour numbers indexed by row * 100 + col. A bright foreground shows as
 # 90-97, 38;5;8-15 or bold with 30-37 (an 8-colour terminal); the terminal's
-# default colours count as 7 on 0.
+# default colours count as 7 on 0. CELL_ATTR holds the attributes of each
+# cell: "r" for reverse, "b" for bold, "u" for underline (or "-" for none);
+# COLOUR_CODES counts the colour codes seen (30-38, 40-48, 90-97, 100-107).
 read_colors() {
     local -a toPc=(0 4 2 6 1 5 3 7)
-    local fg=7 bg=0 bold=0 row=0 col i n line rest params p
+    local fg=7 bg=0 bold=0 rev=0 under=0 row=0 col i n line rest params p a
     local sgr=$'^\e\\[([0-9;:]*)m'
     local -a ps
     CELL_FG=()
     CELL_BG=()
+    CELL_ATTR=()
+    COLOUR_CODES=0
     while IFS= read -r line; do
         row=$((row + 1))
         col=0
@@ -148,9 +154,16 @@ read_colors() {
                     IFS=';' read -r -a ps <<<"${params:-0}"
                     for ((p = 0; p < ${#ps[@]}; p++)); do
                         case ${ps[p]:-0} in
-                            0) fg=7 bg=0 bold=0 ;;
+                            3[0-8] | 4[0-8] | 9[0-7] | 10[0-7]) COLOUR_CODES=$((COLOUR_CODES + 1)) ;;
+                        esac
+                        case ${ps[p]:-0} in
+                            0) fg=7 bg=0 bold=0 rev=0 under=0 ;;
                             1) bold=1 ;;
+                            4) under=1 ;;
+                            7) rev=1 ;;
                             22) bold=0 ;;
+                            24) under=0 ;;
+                            27) rev=0 ;;
                             3[0-7]) fg=${toPc[${ps[p]} - 30]} ;;
                             39) fg=7 ;;
                             4[0-7]) bg=${toPc[${ps[p]} - 40]} ;;
@@ -174,6 +187,11 @@ read_colors() {
             [ $bold = 1 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
             CELL_FG[row * 100 + col]=$shown
             CELL_BG[row * 100 + col]=$bg
+            a=""
+            [ $rev = 1 ] && a+=r
+            [ $bold = 1 ] && a+=b
+            [ $under = 1 ] && a+=u
+            CELL_ATTR[row * 100 + col]=${a:--}
             i=$((i + 1))
         done
     done < <(tmux -L "$SOCK" capture-pane -p -e -N)
@@ -211,13 +229,23 @@ open_title_entry() {
 }
 
 # Waits for the program to end; prints its exit status.
-wait_exit() {  # [SECONDS]
-    local deadline=$((SECONDS + ${1:-10}))
-    while [ ! -s "$E2E_DIR/status" ]; do
-        [ $SECONDS -lt $deadline ] || fail "the program did not end"
+wait_exit() {  # [SECONDS] [STATE_DIR]
+    local deadline=$((SECONDS + ${1:-10})) state=${2:-$E2E_DIR}
+    while [ ! -s "$state/status" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the program did not end${2:+ ($2)}"
         sleep 0.05
     done
-    cat "$E2E_DIR/status"
+    cat "$state/status"
+}
+
+# From the main menu: Q and N, then an exit status of 0 and the terminal
+# given back.
+quit_without_saving() {
+    type_text q
+    wait_text 12 14 "Save this file before quitting ? (Y/N) or [ESC] Menu"
+    type_text n
+    [ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
+    expect_terminal_restored
 }
 
 # After the end: the terminal modes are those from before the start, the

@@ -88,21 +88,11 @@ RUN
 }
 
 copy_pid() {  # NAME
-    local i
-    for i in $(seq 100); do
-        [ -s "$E2E_DIR/copy-$1/pid" ] && { cat "$E2E_DIR/copy-$1/pid"; return; }
-        sleep 0.05
-    done
-    fail "copy $1 did not start"
+    program_pid "$E2E_DIR/copy-$1"
 }
 
 copy_exit() {  # NAME [SECONDS]
-    local deadline=$((SECONDS + ${2:-10}))
-    while [ ! -s "$E2E_DIR/copy-$1/status" ]; do
-        [ $SECONDS -lt $deadline ] || fail "copy $1 did not end"
-        sleep 0.05
-    done
-    cat "$E2E_DIR/copy-$1/status"
+    wait_exit "${2:-10}" "$E2E_DIR/copy-$1"
 }
 
 # SIGKILL, then until the shell around it has seen it end.
