@@ -27,12 +27,7 @@ constexpr std::size_t maxReadBytes = 16u << 20;
 char asciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-std::string asciiUpper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = asciiUpper(c);
-    return out;
-}
+using quendal::asciiUpper;  // the whole name's, declared in the header
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -495,6 +490,12 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
     if (::statvfs(dir.c_str(), &vfs) == 0)
         listing.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     return listing;
+}
+
+std::string asciiUpper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = asciiUpper(c);
+    return out;
 }
 
 bool hasProtectedEnding(std::string_view name) {

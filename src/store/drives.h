@@ -112,4 +112,8 @@ std::filesystem::path followPermittedLinks(const std::filesystem::path& path);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
 FileRead readRegularFile(const std::filesystem::path& file);
 
+// A file name in the file layer's case: a-z to capitals, nothing else, so
+// that no locale changes which names are one.
+std::string asciiUpper(std::string_view name);
+
 }  // namespace quendal

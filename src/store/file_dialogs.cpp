@@ -183,6 +183,15 @@ int centredInBox(std::size_t length) {
     return 2 + (77 - static_cast<int>(std::min<std::size_t>(length, 77))) / 2;
 }
 
+// A notice of another copy's doing: the wide prompt box, a beep, and the
+// text centred in accent on its first row; what answers it goes on row 14.
+void drawSharingNotice(App& app, std::string_view text) {
+    app.scr().clear();
+    drawWidePromptBox(app.con, app.colors());
+    app.con.beep();
+    writeIn(app.con, app.colors(), app.colors().accent, 12, centredInBox(text.size()), text);
+}
+
 }  // namespace
 
 ScreenId runAskSaveName(App& app) {
@@ -218,14 +227,9 @@ void holdFile(App& app, std::string_view dosPath) {
 }
 
 void showChangedOnDisk(App& app, std::string_view name, bool offerNewName) {
-    Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
-    scr.clear();
-    drawWidePromptBox(app.con, roles);
-    app.con.beep();
-    const std::string warning =
-        "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded";
-    writeIn(app.con, roles, roles.accent, 12, centredInBox(warning.size()), warning);
+    drawSharingNotice(
+        app, "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded");
     if (offerNewName) {
         const std::string_view line = "[O] Overwrite   [N] New filename   [ESC] for menu";
         const int col = centredInBox(line.size());
@@ -246,11 +250,6 @@ bool confirmLoadWhenHeld(App& app, std::string_view dosPath) {
     const std::optional<Holder> holder = findHolder(file);
     if (!holder) return true;
 
-    Screen& scr = app.scr();
-    const ColorRoles& roles = app.colors();
-    scr.clear();
-    drawWidePromptBox(app.con, roles);
-    app.con.beep();
     DosName dos;
     const std::string name = parseDosPath(dosPath, dos) ? dos.name : std::string(dosPath);
     const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
@@ -259,12 +258,11 @@ bool confirmLoadWhenHeld(App& app, std::string_view dosPath) {
     const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
     const int room = 77 - static_cast<int>(head.size() + tail.size());
     const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);
-    const std::string notice = head + host + tail;
-    writeIn(app.con, roles, roles.accent, 12, centredInBox(notice.size()), notice);
+    drawSharingNotice(app, head + host + tail);
     const std::string_view question = "Load it anyway ? (Y/N)";
-    scr.printAt(14, centredInBox(question.size()), question);
+    app.scr().printAt(14, centredInBox(question.size()), question);
     const auto answer = waitYesNo(app.con, true);
-    scr.clear();
+    app.scr().clear();
     return answer.value_or(false);
 }
 

@@ -25,10 +25,7 @@ constexpr int slotCount = 64;
 int failLocksWith = 0;
 
 std::string upperName(const fs::path& file) {
-    std::string name = file.filename().string();
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return asciiUpper(file.filename().string());
 }
 
 fs::path directoryOf(const fs::path& file) {
