@@ -115,7 +115,8 @@ std::string configBytes(const Config& config) {
 }
 
 bool writeConfig(const fs::path& file, const Config& config) {
-    return writeFileAtomic(onDisk(file), configBytes(config)) == FileError::none;
+    DiskBaseline unchecked;
+    return writeConfig(file, config, unchecked, true) == FileError::none;
 }
 
 FileError writeConfig(const fs::path& file, const Config& config, DiskBaseline& read,
