@@ -115,8 +115,7 @@ std::string configBytes(const Config& config) {
 }
 
 bool writeConfig(const fs::path& file, const Config& config) {
-    DiskBaseline unchecked;
-    return writeConfig(file, config, unchecked, true) == FileError::none;
+    return writeFileAtomic(onDisk(file), configBytes(config)) == FileError::none;
 }
 
 FileError writeConfig(const fs::path& file, const Config& config, DiskBaseline& read,
