@@ -23,6 +23,29 @@ TEST(QdlArguments, OptionsTakeTheirValueNextOrAfterAnEqualsSign) {
     EXPECT_EQ(i.operands, (std::vector<std::string>{"in.csv", "--odd-name"}));
 }
 
+TEST(QdlArguments, ShortOptionsTakeTheirValueNextOrAttached) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseArguments({"export", "-fjson", "-o", "out.json", "-", "a.mmm"}, o, error))
+        << error;
+    EXPECT_EQ(o.format, "json");
+    EXPECT_EQ(o.output, "out.json");
+    EXPECT_EQ(o.operands, (std::vector<std::string>{"-", "a.mmm"}));
+
+    Options d;
+    ASSERT_TRUE(parseArguments({"due", "-f=tsv", "-h"}, d, error)) << error;
+    EXPECT_EQ(d.format, "tsv");
+    EXPECT_TRUE(d.help);
+
+    Options s;
+    ASSERT_TRUE(parseArguments({"sql", "select 1"}, s, error)) << error;
+    EXPECT_EQ(s.format, "text");  // each subcommand's own default
+
+    Options i;
+    ASSERT_TRUE(parseArguments({"import", "--delimiter", "tab", "a", "b"}, i, error)) << error;
+    EXPECT_EQ(i.delimiter, '\t');
+}
+
 TEST(QdlArguments, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -30,7 +53,11 @@ TEST(QdlArguments, MistakesAreNamed) {
     } cases[] = {
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"export", "--colour"}, "unknown option '--colour'"},
-        {{"export", "--force", "x"}, "export takes no option '--force'"},
+        {{"export", "--quiet", "x"}, "export takes no option '--quiet'"},
+        {{"check", "-f", "csv"}, "check takes no option '-f'"},
+        {{"sql", "-x"}, "unknown option '-x'"},
+        {{"import", "--delimiter", "|"}, "the delimiter is ',', ';' or a tab, not '|'"},
+        {{"due", "-o"}, "option '-o' needs a value"},
         {{"due", "--date"}, "option '--date' needs a value"},
         {{"import", "--force=yes"}, "option '--force' takes no value"},
         {{"--format", "csv", "export"}, "unknown option '--format'"},

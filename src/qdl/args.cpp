@@ -10,34 +10,69 @@ namespace {
 struct CommandEntry {
     const char* name;
     Command command;
+    const char* format;  // written when -f is not given
 };
 
-constexpr CommandEntry commands[] = {{"export", Command::exportFiles},
-                                     {"due", Command::due},
-                                     {"check", Command::check},
-                                     {"import", Command::import}};
+constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv"},
+                                     {"due", Command::due, "text"},
+                                     {"check", Command::check, ""},
+                                     {"import", Command::import, "csv"},
+                                     {"sql", Command::sql, "text"}};
 
 // The options each subcommand takes; those with a value take it as the next
-// argument or after "=".
+// argument or after "=" (a short one also straight after its letter, -fcsv).
 struct OptionEntry {
     const char* name;
+    char shortName;
     bool takesValue;
     std::initializer_list<Command> commands;
 };
 
+constexpr auto exportFiles = Command::exportFiles, due = Command::due, import = Command::import,
+               sql = Command::sql;
+
 const OptionEntry optionTable[] = {
-    {"--format", true, {Command::exportFiles, Command::import}},
-    {"--date", true, {Command::due}},
-    {"--department", true, {Command::due}},
-    {"--from", true, {Command::due}},
-    {"--force", false, {Command::import}},
-    {"--title", true, {Command::import}},
-    {"--date-line", true, {Command::import}},
+    {"--format", 'f', true, {exportFiles, due, import, sql}},
+    {"--output", 'o', true, {exportFiles, due, sql}},
+    {"--no-header", 0, false, {due, sql}},
+    {"--bom", 0, false, {exportFiles, due, sql}},
+    {"--lf", 0, false, {exportFiles, due, sql}},
+    {"--quiet", 0, false, {due}},
+    {"--date", 0, true, {due}},
+    {"--department", 0, true, {due}},
+    {"--from", 0, true, {due}},
+    {"--force", 0, false, {exportFiles, import}},
+    {"--title", 0, true, {import}},
+    {"--date-line", 0, true, {import}},
+    {"--delimiter", 0, true, {import}},
 };
 
-void store(Options& o, std::string_view name, const std::string& value) {
+// A delimiter as it may be typed: the character itself, or a tab by name.
+bool parseDelimiter(const std::string& value, char& delimiter) {
+    if (value == "," || value == ";" || value == "\t") {
+        delimiter = value[0];
+        return true;
+    }
+    if (value == "tab" || value == "\\t") {
+        delimiter = '\t';
+        return true;
+    }
+    return false;
+}
+
+bool store(Options& o, std::string_view name, const std::string& value, std::string& error) {
     if (name == "--format")
         o.format = value;
+    else if (name == "--output")
+        o.output = value;
+    else if (name == "--no-header")
+        o.noHeader = true;
+    else if (name == "--bom")
+        o.bom = true;
+    else if (name == "--lf")
+        o.lf = true;
+    else if (name == "--quiet")
+        o.quiet = true;
     else if (name == "--date")
         o.date = value;
     else if (name == "--department")
@@ -50,6 +85,11 @@ void store(Options& o, std::string_view name, const std::string& value) {
         o.title = value;
     else if (name == "--date-line")
         o.dateLine = value;
+    else if (name == "--delimiter" && !parseDelimiter(value, o.delimiter)) {
+        error = "the delimiter is ',', ';' or a tab, not '" + value + "'";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,6 +97,12 @@ void store(Options& o, std::string_view name, const std::string& value) {
 const char* commandName(Command command) {
     for (const CommandEntry& c : commands)
         if (c.command == command) return c.name;
+    return "";
+}
+
+std::string defaultFormat(Command command) {
+    for (const CommandEntry& c : commands)
+        if (c.command == command) return c.format;
     return "";
 }
 
@@ -90,8 +136,26 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             o.version = true;
             continue;
         }
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
+        // "--name", "--name=value", "-x", "-xvalue": the option's long name
+        // and, where it came attached, its value.
+        const bool isShort = arg[1] != '-';
+        std::string name;
+        std::optional<std::string> attached;
+        if (isShort) {
+            const auto* e = std::find_if(std::begin(optionTable), std::end(optionTable),
+                                         [&](const OptionEntry& x) { return x.shortName == arg[1]; });
+            if (e == std::end(optionTable)) {
+                error = "unknown option '" + arg.substr(0, 2) + "'";
+                return false;
+            }
+            name = e->name;
+            if (arg.size() > 2) attached = arg.substr(arg[2] == '=' ? 3 : 2);
+        } else {
+            const std::size_t eq = arg.find('=');
+            name = arg.substr(0, eq);
+            if (eq != std::string::npos) attached = arg.substr(eq + 1);
+        }
+        const std::string shown = isShort ? arg.substr(0, 2) : name;
         const auto* entry = std::find_if(std::begin(optionTable), std::end(optionTable),
                                          [&](const OptionEntry& e) { return name == e.name; });
         const bool known = entry != std::end(optionTable);
@@ -99,26 +163,27 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             std::find(entry->commands.begin(), entry->commands.end(), o.command) ==
                 entry->commands.end()) {
             error = known && o.command != Command::none
-                        ? std::string(commandName(o.command)) + " takes no option '" + name + "'"
-                        : "unknown option '" + name + "'";
+                        ? std::string(commandName(o.command)) + " takes no option '" + shown + "'"
+                        : "unknown option '" + shown + "'";
             return false;
         }
         std::string value;
         if (entry->takesValue) {
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
+            if (attached) {
+                value = *attached;
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                error = "option '" + name + "' needs a value";
+                error = "option '" + shown + "' needs a value";
                 return false;
             }
-        } else if (eq != std::string::npos) {
-            error = "option '" + name + "' takes no value";
+        } else if (attached) {
+            error = "option '" + shown + "' takes no value";
             return false;
         }
-        store(o, name, value);
+        if (!store(o, name, value, error)) return false;
     }
+    if (o.format.empty()) o.format = defaultFormat(o.command);
     return true;
 }
 

@@ -6,20 +6,28 @@
 
 namespace quendal::qdl {
 
-enum class Command { none, exportFiles, due, check, import };
+enum class Command { none, exportFiles, due, check, import, sql };
 
 struct Options {
     Command command = Command::none;
     bool help = false;
     bool version = false;
 
-    std::string format = "csv";             // export, import: csv or json
+    // -f: export csv|json|jsonl|sqlite, due text|tsv|csv|json, sql
+    // text|tsv|csv|json, import csv. Empty: the subcommand's default.
+    std::string format;
+    std::optional<std::string> output;      // -o: export, due, sql; written atomically
+    bool noHeader = false;                  // due, sql: tsv and csv without the header row
+    bool bom = false;                       // export, due, sql: a UTF-8 byte-order mark first
+    bool lf = false;                        // export, due, sql: CSV lines end in LF alone
+    bool quiet = false;                     // due: only the exit status
     std::optional<std::string> date;        // due: YYYY-MM-DD instead of today
     std::optional<std::string> department;  // due: one extension
     std::optional<std::string> from;        // due: the first flag file's number
-    bool force = false;                     // import: replace an existing file
+    bool force = false;                     // import, export: replace an existing file
     std::string title;                      // import: the file's title
     std::string dateLine;                   // import: the file's date line
+    char delimiter = ',';                   // import: ',' ';' or a tab
 
     std::vector<std::string> operands;
 };
@@ -30,5 +38,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 
 // The subcommand's name, "export" for Command::exportFiles.
 const char* commandName(Command command);
+
+// The format a subcommand writes when -f is not given.
+std::string defaultFormat(Command command);
 
 }  // namespace quendal::qdl

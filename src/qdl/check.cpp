@@ -123,7 +123,7 @@ bool isSettingsFile(const fs::path& file) {
 
 }  // namespace
 
-int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
+int runCheck(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     if (o.operands.empty()) {
         err << "qdl: check: no file given\n";
         return usageStatus;
@@ -131,7 +131,7 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
     int status = 0;
     for (const std::string& file : o.operands) {
         std::string unreadable;
-        const FileRead read = readInputFile(file, unreadable);
+        const FileRead read = readOperand(file, in, unreadable);
         if (read.error != FileError::none) {
             err << "qdl: " << file << ": " << unreadable << "\n";
             status = 1;
@@ -139,7 +139,7 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
         }
         Problems problems;
         DosName dos;
-        if (!parseDosPath(fs::path(file).filename().string(), dos))
+        if (file != "-" && !parseDosPath(fs::path(file).filename().string(), dos))
             problems.push_back(
                 "not a DOS name (up to 8 characters, a point, up to 3): quendal cannot load it");
         if (isSettingsFile(file))

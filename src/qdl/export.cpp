@@ -87,7 +87,8 @@ void jsonFile(std::string& out, const std::string& file, const RecordStore& stor
 
 }  // namespace
 
-int runExport(const Options& o, std::ostream& out, std::ostream& err) {
+int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (o.format == "sqlite") return runExportSqlite(o, in, err);
     const bool json = o.format == "json";
     if (!json && o.format != "csv") {
         err << "qdl: export: unknown format '" << o.format << "' (csv or json)\n";
@@ -109,7 +110,7 @@ int runExport(const Options& o, std::ostream& out, std::ostream& err) {
     for (const std::string& file : o.operands) {
         // A fresh store for each file, so no record of one leaks into another.
         auto store = std::make_unique<RecordStore>();
-        const FileLoad load = loadDataFileAt(file, *store);
+        const FileLoad load = loadOperand(file, in, *store);
         if (load.error != LoadError::none) {
             writeChunk();  // what came before the complaint goes out before it
             err << "qdl: " << file << ": " << load.problem << "\n";

@@ -52,9 +52,29 @@ std::string faultText(const LoadFault& fault, std::string_view bytes) {
            ", before item " + std::to_string(fault.item);
 }
 
-FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store) {
+FileRead readOperand(const std::string& operand, std::istream& in, std::string& problem) {
+    if (operand != "-") return readInputFile(operand, problem);
+    FileRead read;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        read.bytes.append(block, std::size_t(in.gcount()));
+        if (read.bytes.size() > maxStandardInput) {
+            problem = "more than 16 MiB, larger than any data file";
+            return {FileError::readFailed, {}};
+        }
+    }
+    if (in.bad()) {
+        problem = "cannot be read";
+        return {FileError::readFailed, {}};
+    }
+    return read;
+}
+
+namespace {
+
+FileLoad loadRead(FileRead read, std::string problem, RecordStore& store) {
     FileLoad load;
-    FileRead read = readInputFile(file, load.problem);
+    load.problem = std::move(problem);
     if (read.error != FileError::none) {
         load.error = LoadError::fileError;
         load.fault.problem = LoadProblem::fileError;
@@ -64,6 +84,20 @@ FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store) {
     load.error = parseDataFile(load.bytes, store, &load.fault);
     if (load.error != LoadError::none) load.problem = faultText(load.fault, load.bytes);
     return load;
+}
+
+}  // namespace
+
+FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store) {
+    std::string problem;
+    FileRead read = readInputFile(file, problem);
+    return loadRead(std::move(read), std::move(problem), store);
+}
+
+FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& store) {
+    std::string problem;
+    FileRead read = readOperand(operand, in, problem);
+    return loadRead(std::move(read), std::move(problem), store);
 }
 
 }  // namespace quendal::qdl

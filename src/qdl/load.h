@@ -2,6 +2,7 @@
 // A data file read from a path of the outside world, with what went wrong in
 // words fit for "qdl: FILE: message".
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ FileRead readInputFile(const std::filesystem::path& file, std::string& problem);
 
 // Reads the file into the store as the program loads one.
 FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store);
+
+// An operand of export, check or sql: a path, or "-" for one file read from
+// `in`, refused ("more than 16 MiB, larger than any data file") past
+// maxStandardInput bytes.
+inline constexpr std::size_t maxStandardInput = 16u << 20;
+FileRead readOperand(const std::string& operand, std::istream& in, std::string& problem);
+FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& store);
 
 // Why the bytes did not load, and where: "line 3: record 2, item 7: not a
 // number", "the header announces 5 records, the file holds 3".

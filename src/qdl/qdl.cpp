@@ -4,31 +4,99 @@ namespace quendal::qdl {
 
 namespace {
 
-constexpr const char* usageText =
-    "usage: qdl export [--format csv|json] FILE...\n"
-    "       qdl due [--date YYYY-MM-DD] [--department EXT] [--from NNNN] [DIR]\n"
-    "       qdl check FILE...\n"
-    "       qdl import [--format csv] [--force] [--title TEXT] [--date-line TEXT] IN.csv OUT\n"
-    "       qdl --help | --version\n";
+// Each subcommand's usage line and options, as `qdl SUBCOMMAND --help`
+// prints them; `qdl --help` prints every usage line and the summary.
+struct CommandHelp {
+    Command command;
+    const char* usage;
+    const char* options;
+};
 
-constexpr const char* helpText =
+constexpr CommandHelp commandHelp[] = {
+    {Command::exportFiles,
+     "qdl export [-f csv|json|jsonl|sqlite] [-o OUT] [--bom] [--lf] [--force] FILE...",
+     "Writes the records of data files (- reads one from standard input).\n"
+     "\n"
+     "  -f, --format FORMAT  csv (default): a header row of file, record and the\n"
+     "                       field names, RFC 4180; json: an array of files;\n"
+     "                       jsonl: one object per record a line; sqlite: a\n"
+     "                       database of the tables files and records (needs -o)\n"
+     "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
+     "      --bom            a UTF-8 byte-order mark first (csv), for spreadsheets\n"
+     "      --lf             CSV lines end in LF, not CR LF\n"
+     "      --force          replace a database that exists at OUT (sqlite)\n"},
+    {Command::due,
+     "qdl due [-f text|tsv|csv|json] [-o OUT] [--no-header] [--quiet] [--date YYYY-MM-DD]\n"
+     "        [--department EXT] [--from NNNN] [DIR]",
+     "Lists the maintenance flags that are due in the flag files of DIR (the\n"
+     "current directory), walked as quendal walks them. Exit status 0 when\n"
+     "something is due, 1 when nothing is, 2 on an error.\n"
+     "\n"
+     "  -f, --format FORMAT  text (default): a block for each due record; tsv,\n"
+     "                       csv, json: columns file, record, due, number and\n"
+     "                       the six texts under the first flag file's names\n"
+     "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
+     "      --no-header      tsv, csv: no header row\n"
+     "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
+     "      --lf             CSV lines end in LF, not CR LF\n"
+     "      --quiet          print nothing; only the exit status tells\n"
+     "      --date DATE      take DATE (YYYY-MM-DD) as today\n"
+     "      --department EXT walk only the department of this extension\n"
+     "      --from NNNN      begin at this flag file number, not the settings'\n"},
+    {Command::check,
+     "qdl check FILE...",
+     "Reads data files and QDLCOLOR.DAT strictly (- reads one from standard\n"
+     "input) and reports every problem. Exit status 0 when all are sound.\n"},
+    {Command::import,
+     "qdl import [--delimiter C] [--force] [--title TEXT] [--date-line TEXT] IN.csv OUT",
+     "Builds the data file OUT from a CSV of six texts and a number with a\n"
+     "header row of the seven field names (- reads standard input).\n"
+     "\n"
+     "      --delimiter C    the CSV's delimiter: , (default), ; or tab\n"
+     "      --force          replace OUT if it exists\n"
+     "      --title TEXT     the data file's title\n"
+     "      --date-line TEXT the data file's date line\n"},
+    {Command::sql,
+     "qdl sql [-f text|tsv|csv|json] [-o OUT] [--no-header] QUERY FILE...",
+     "Runs one SQL statement over data files (- reads one from standard input),\n"
+     "loaded into an in-memory SQLite database of two tables:\n"
+     "  files(file, department, yymm, title, date_line, name1 ... name6, number_name)\n"
+     "  records(file, record, t1 ... t6, number)\n"
+     "\n"
+     "  -f, --format FORMAT  text (default): aligned columns; tsv, csv, json\n"
+     "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
+     "      --no-header      no header row\n"
+     "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
+     "      --lf             CSV lines end in LF, not CR LF\n"},
+};
+
+constexpr const char* summaryText =
     "qdl reads and writes the data files of quendal, the record keeper, from the\n"
     "command line.\n"
     "\n"
-    "  export   write the records of data files on standard output, as CSV\n"
-    "           (RFC 4180, a header row of file, record and the field names) or\n"
-    "           as JSON; texts are turned from CP437 into UTF-8\n"
-    "  due      list the maintenance flags that are due, walking the flag files\n"
-    "           of the settings (QDLCOLOR.DAT) in DIR as quendal does: one line\n"
-    "           of file, record, due date YYMMDD and first field each, tab-separated;\n"
-    "           exit status 0 when something is due, 1 when nothing is, 2 on an error\n"
-    "  check    read data files (and QDLCOLOR.DAT) strictly and report every\n"
-    "           problem; exit status 0 when all are sound, 1 otherwise\n"
-    "  import   build a data file from a CSV of six texts and a number with a\n"
-    "           header row of the seven field names; never over an existing\n"
-    "           file unless --force is given\n"
+    "  export   the records of data files as CSV, JSON, JSON lines or SQLite\n"
+    "  due      the maintenance flags that are due, as quendal finds them\n"
+    "  check    report every problem of data files and the settings\n"
+    "  import   build a data file from a CSV\n"
+    "  sql      run an SQL query over data files\n"
     "\n"
-    "See qdl(1).\n";
+    "qdl SUBCOMMAND --help tells more of each. See qdl(1).\n";
+
+std::string usageText() {
+    std::string text;
+    for (const CommandHelp& h : commandHelp) {
+        text += text.empty() ? "usage: " : "       ";
+        text += h.usage;
+        text += '\n';
+    }
+    return text + "       qdl --help | --version\n";
+}
+
+const CommandHelp* helpOf(Command command) {
+    for (const CommandHelp& h : commandHelp)
+        if (h.command == command) return &h;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -37,11 +105,18 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
     Options o;
     std::string error;
     if (!parseArguments(args, o, error)) {
-        err << "qdl: " << error << "\n" << usageText;
+        err << "qdl: " << error << "\n";
+        if (const CommandHelp* h = helpOf(o.command))
+            err << "usage: " << h->usage << "\n";
+        else
+            err << usageText();
         return usageStatus;
     }
     if (o.help) {
-        out << usageText << "\n" << helpText;
+        if (const CommandHelp* h = helpOf(o.command))
+            out << "usage: " << h->usage << "\n\n" << h->options;
+        else
+            out << usageText() << "\n" << summaryText;
         return 0;
     }
     if (o.version) {
@@ -50,17 +125,19 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     switch (o.command) {
         case Command::exportFiles:
-            return runExport(o, out, err);
+            return runExport(o, in, out, err);
         case Command::due:
             return runDue(o, out, err);
         case Command::check:
-            return runCheck(o, out, err);
+            return runCheck(o, in, out, err);
         case Command::import:
             return runImport(o, in, out, err);
+        case Command::sql:
+            return runSql(o, in, out, err);
         case Command::none:
             break;
     }
-    err << "qdl: no command given\n" << usageText;
+    err << "qdl: no command given\n" << usageText();
     return usageStatus;
 }
 

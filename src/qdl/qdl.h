@@ -14,11 +14,14 @@ namespace quendal::qdl {
 // Usage mistakes end with status 2 everywhere.
 inline constexpr int usageStatus = 2;
 
-int runExport(const Options& options, std::ostream& out, std::ostream& err);
-int runDue(const Options& options, std::ostream& out, std::ostream& err);
-int runCheck(const Options& options, std::ostream& out, std::ostream& err);
 // `in` serves an input named "-".
+int runExport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+int runDue(const Options& options, std::ostream& out, std::ostream& err);
+int runCheck(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 int runImport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+int runSql(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+// export --format sqlite: the database written whole at --output.
+int runExportSqlite(const Options& options, std::istream& in, std::ostream& err);
 
 // The whole program: the arguments after its name.
 int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

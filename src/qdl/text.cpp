@@ -180,6 +180,39 @@ void appendCsvCp437Field(std::string& out, std::string_view cp437) {
     out.resize(std::size_t(writeCsvCp437Field(out.data() + size, cp437) - out.data()));
 }
 
+void appendTsvField(std::string& out, std::string_view utf8) {
+    for (char c : utf8) switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+        }
+}
+
+void appendVisibleText(std::string& out, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = std::uint8_t(utf8[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += '^';
+            out += char(c ^ 0x40);
+        } else if (c == 0xc2 && i + 1 < utf8.size() && std::uint8_t(utf8[i + 1]) >= 0x80 &&
+                   std::uint8_t(utf8[i + 1]) < 0xa0) {
+            // A C1 control, which some terminals obey as ESC and a letter.
+            out += "M-^";
+            out += char((std::uint8_t(utf8[++i]) - 0x80) ^ 0x40);
+        } else {
+            out += char(c);
+        }
+    }
+}
+
+std::string visibleText(std::string_view utf8) {
+    std::string out;
+    appendVisibleText(out, utf8);
+    return out;
+}
+
 void appendJsonString(std::string& out, std::string_view utf8) {
     appendJsonBytes(out, utf8, false);
 }

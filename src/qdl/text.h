@@ -25,6 +25,16 @@ void appendCsvField(std::string& out, std::string_view field);
 // the bytes that call for quotes are ASCII, the same in both.
 void appendCsvCp437Field(std::string& out, std::string_view cp437);
 
+// A TSV field: tab, line breaks and backslash written as \t \n \r \\, as
+// miller and PostgreSQL read them, so a field never splits a row.
+void appendTsvField(std::string& out, std::string_view utf8);
+
+// UTF-8 fit for a person's terminal: control characters shown as cat -v
+// shows them (ESC as ^[, DEL as ^?, U+009B as M-^[), so that no text read
+// from a file can move the cursor, retitle or clear the terminal.
+std::string visibleText(std::string_view utf8);
+void appendVisibleText(std::string& out, std::string_view utf8);
+
 // A JSON string, quotes included.
 void appendJsonString(std::string& out, std::string_view utf8);
 // CP437 bytes as the JSON string of their UTF-8.

@@ -1,0 +1,44 @@
+#pragma once
+// Output to a named file that appears whole or not at all: written into a
+// temporary file beside it, synced, and renamed over it at the end. A device
+// or FIFO (-o /dev/stdout) is written straight, as it cannot be replaced.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace quendal::qdl {
+
+class AtomicOutput {
+public:
+    AtomicOutput() = default;
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+    // A temporary file not committed is removed.
+    ~AtomicOutput();
+
+    // Makes the temporary file beside target. False, with the reason in
+    // problem ("No such file or directory"), when it cannot be made.
+    bool open(const std::filesystem::path& target, std::string& problem);
+
+    // A buffered stream to the temporary file.
+    std::ostream& stream() { return *stream_; }
+    // The temporary file by name, for a writer that opens it itself
+    // (SQLite); empty for a device written straight.
+    const std::filesystem::path& temporaryPath() const { return temp_; }
+
+    // Flushes, syncs and renames the temporary file over the target; unless
+    // replace, an existing target is left and problem says "exists". False
+    // with the reason in problem when anything fails; the target is then as
+    // it was.
+    bool commit(std::string& problem, bool replace = true);
+
+private:
+    std::filesystem::path target_, temp_;
+    int fd_ = -1;
+    std::unique_ptr<std::streambuf> buffer_;
+    std::unique_ptr<std::ostream> stream_;
+};
+
+}  // namespace quendal::qdl
