@@ -126,6 +126,40 @@ TEST(QdlCheck, TheSettingsFileIsCheckedItemByItem) {
               file + ": the file ends before the 50 items of the settings\n");
 }
 
+// Texts of the settings and file names can hold the escapes that retitle or
+// clear a terminal; check's messages show them as cat -v does, and the
+// settings' CP437 letters in UTF-8.
+TEST(QdlCheck, MessagesShowControlCharactersVisibly) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "in\x1b[2J";
+    fs::create_directory(folder);
+    const std::string settings = (folder / "QDLCOLOR.DAT").string();
+    std::string bytes = "15,1,15,1,15,4,15,1,\"\x1b]0;OWNED\x07\",\"\x9b\x1b[2J\"\r\n";
+    bytes += "\"  MAINT SHOP        \",\"M\x7f\x82\"\r\n";
+    for (int d = 1; d < 20; ++d) bytes += "\"  ----------------- \",\"*\"\r\n";
+    writeFile(settings, bytes);
+    const std::string badName = (folder / "X\x1b[31m.PPP").string();
+    writeFile(badName, headerWith("0"));
+    const std::string missing = (folder / "GONE\x07.PPP").string();
+
+    const QdlRun r = qdl({"check", settings, badName, missing});
+    EXPECT_EQ(r.status, 1);
+    const std::string shownFolder = dir.path().string() + "/in^[[2J";
+    EXPECT_EQ(r.out,
+              shownFolder +
+                  "/QDLCOLOR.DAT: the first flag file '^[]0;OWNED^G' is not a flag file "
+                  "number such as 1001\n" +
+                  shownFolder +
+                  "/QDLCOLOR.DAT: the default drive '\xC2\xA2^[[2J' is not one of A to D\n" +
+                  shownFolder +
+                  "/QDLCOLOR.DAT: department 1: the extension 'M^?\xC3\xA9' cannot stand in a "
+                  "file name\n" +
+                  shownFolder +
+                  "/X^[[31m.PPP: not a DOS name (up to 8 characters, a point, up to 3): quendal "
+                  "cannot load it\n");
+    EXPECT_EQ(r.err, "qdl: " + shownFolder + "/GONE^G.PPP: not found\n");
+}
+
 TEST(QdlCheck, TheSamplesAreSound) {
     std::vector<std::string> args = {"check"};
     for (const auto& entry : fs::directory_iterator(samples))

@@ -7,6 +7,7 @@
 #include "qdl/load.h"
 #include "qdl/qdl.h"
 #include "qdl/settings.h"
+#include "qdl/text.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
 #include "store/drives.h"
@@ -26,6 +27,12 @@ void checkLength(Problems& problems, const std::string& what, const std::string&
         problems.push_back(what + ": " + std::to_string(text.size()) +
                            " characters, more than the " + std::to_string(limit) +
                            " the program takes");
+}
+
+// A text of the settings quoted in a message: UTF-8, and no control
+// character reaches the terminal raw.
+std::string quotedText(std::string_view cp437) {
+    return "'" + visibleText(cp437ToUtf8(cp437)) + "'";
 }
 
 bool onlyLineEnds(std::string_view rest) {
@@ -102,18 +109,19 @@ void checkSettings(const fs::path& file, const std::string& bytes, Problems& pro
     }
     const Config& c = *config;
     if (!flagFileNumber(c.flagStartFile))
-        problems.push_back("the first flag file '" + c.flagStartFile +
-                           "' is not a flag file number such as 1001");
+        problems.push_back("the first flag file " + quotedText(c.flagStartFile) +
+                           " is not a flag file number such as 1001");
     const std::string drive = upperCase(c.defaultDrive);
     if (drive.size() != 1 || drive[0] < 'A' || drive[0] > 'D')
-        problems.push_back("the default drive '" + c.defaultDrive + "' is not one of A to D");
+        problems.push_back("the default drive " + quotedText(c.defaultDrive) +
+                           " is not one of A to D");
     for (int d = 0; d < departmentCount; ++d) {
         const Department& dep = c.departments[std::size_t(d)];
         const std::string which = "department " + std::to_string(d + 1);
         checkLength(problems, which + " name", dep.name, maxDepartmentName);
         if (dep.extension != placeholderExtension && !usableExtension(dep.extension))
-            problems.push_back(which + ": the extension '" + dep.extension +
-                               "' cannot stand in a file name");
+            problems.push_back(which + ": the extension " + quotedText(dep.extension) +
+                               " cannot stand in a file name");
     }
 }
 
@@ -130,10 +138,11 @@ int runCheck(const Options& o, std::istream& in, std::ostream& out, std::ostream
     }
     int status = 0;
     for (const std::string& file : o.operands) {
+        const std::string shown = visibleText(file);
         std::string unreadable;
         const FileRead read = readOperand(file, in, unreadable);
         if (read.error != FileError::none) {
-            err << "qdl: " << file << ": " << unreadable << "\n";
+            err << "qdl: " << shown << ": " << unreadable << "\n";
             status = 1;
             continue;
         }
@@ -146,7 +155,7 @@ int runCheck(const Options& o, std::istream& in, std::ostream& out, std::ostream
             checkSettings(file, read.bytes, problems);
         else
             checkDataFile(read.bytes, problems);
-        for (const std::string& p : problems) out << file << ": " << p << "\n";
+        for (const std::string& p : problems) out << shown << ": " << p << "\n";
         if (!problems.empty()) status = 1;
     }
     out.flush();
