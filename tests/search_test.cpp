@@ -1,8 +1,15 @@
 // The search: its menu, prompts, record loop, found-record bar, completion and
 // the walk across monthly files.
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "search/search_loop.h"
 #include "search/search_menu.h"
 #include "search_fixture.h"
+#include "store/drives.h"
 #include "ui/number_format.h"
 
 namespace quendal::test {
@@ -371,10 +378,13 @@ TEST(SearchWalk, TotalsAcrossThreeMonthsEndAtTheMissingOne) {
     EXPECT_FALSE(h.app.search.walkActive);
 }
 
-TEST(SearchWalk, EachLoadingIsOnTheTerminalBeforeItsFileIsRead) {
+// The name shown at each present of the walk's notice, and what the store
+// held then, over the walk from 8801 with every read taken as one that waits
+// for the disk or as the system answers.
+std::vector<std::string> loadingNotices(bool readsWait) {
+    assumeReadsWaitForTests(readsWait);
     ShopLog h;
     h.load();
-    // The name shown at each present of the notice, and what the store held then.
     std::vector<std::string> shown;
     h.keys.onPresent = [&](const Screen& s) {
         if (s.text(1, 1, 8) == "Loading ")
@@ -382,8 +392,33 @@ TEST(SearchWalk, EachLoadingIsOnTheTerminalBeforeItsFileIsRead) {
                             h.app.store.dataTitle);
     };
     h.fromMainMenu("<F2>4<Enter>BLU<Enter>");
+    assumeReadsWaitForTests(false);
+    EXPECT_TRUE(h.showsNoMoreFiles());
+    return shown;
+}
+
+TEST(SearchWalk, EachLoadingIsOnTheTerminalBeforeARead) {
     // Each once, on an empty store: the missing April too.
-    EXPECT_EQ(shown, (std::vector<std::string>{"8802.MMM 0", "8803.MMM 0", "8804.MMM 0"}));
+    EXPECT_EQ(loadingNotices(true),
+              (std::vector<std::string>{"8802.MMM 0", "8803.MMM 0", "8804.MMM 0"}));
+}
+
+TEST(SearchWalk, FilesInMemoryAreWalkedWithoutANotice) {
+    // Files just written are in the system's memory, where the system can
+    // tell (openat2's cached look-up, reads that must not wait).
+    TempDir probe;
+    std::ofstream(probe.path() / "P") << "x";
+    const int fd = ::open((probe.path() / "P").c_str(), O_RDONLY);
+    char c;
+    iovec v{&c, 1};
+    const bool canTell = ::preadv2(fd, &v, 1, -1, RWF_NOWAIT) == 1;
+    ::close(fd);
+    if (!canTell) GTEST_SKIP() << "this file system cannot read without waiting";
+    // Only a name the system has never looked up may call for the disk: the
+    // missing April.
+    const std::vector<std::string> shown = loadingNotices(false);
+    EXPECT_LE(shown.size(), 1u);
+    for (const std::string& notice : shown) EXPECT_EQ(notice, "8804.MMM 0");
 }
 
 TEST(SearchWalk, LastFileEndsWithTheCompletionScreen) {

@@ -27,14 +27,15 @@ bool loadNextWalkFile(App& app) {
     // A walk only reads: it holds no file, and a save after it is checked.
     app.hold.release();
 
-    Screen& scr = app.scr();
-    scr.clear();
-    scr.printAt(1, 1, "Loading ");
+    // On a screen the walk has just cleared. The notice goes to the terminal
+    // only before a read that would wait for the disk: a walk over files the
+    // system holds in memory takes no time worth a notice, and writes nothing
+    // to the terminal until it stops.
+    app.scr().printAt(1, 1, "Loading ");
     writeIn(app.con, app.colors(), app.colors().accent, 1, 9, *next);
-    app.con.show();
-
     store.workingPath = app.search.walkDrive + *next;
-    if (readDataFile(app.drives, store) != LoadError::none) return false;
+    if (readDataFile(app.drives, store, nullptr, [&] { app.con.show(); }) != LoadError::none)
+        return false;
     store.currentDrive = app.search.walkDrive;
     store.workingPath = store.currentFileName;
     return true;

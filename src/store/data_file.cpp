@@ -234,9 +234,10 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
     return error;
 }
 
-LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault) {
+LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault,
+                       const BeforeWait& beforeWait) {
     std::filesystem::path path;
-    FileRead file = drives.read(store.workingPath, &path);
+    FileRead file = drives.read(store.workingPath, &path, beforeWait);
     if (file.error != FileError::none) {
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;

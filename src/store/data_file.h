@@ -52,7 +52,8 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 // store.onDisk (a load that read nothing, or a garbled file, leaves them).
 // A save over the file of store.onDisk that no longer holds those bytes
 // writes nothing (changedOnDisk) unless overwrite is set.
-LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr);
+LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr,
+                       const BeforeWait& beforeWait = {});
 FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite = false);
 
 // Takes the store as it is now for what its file holds.

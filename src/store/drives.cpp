@@ -1,6 +1,9 @@
 #include "store/drives.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -92,13 +95,43 @@ FileError splitDosPath(std::string_view dosPath, DosName& out) {
     return FileError::none;
 }
 
+bool readsWaitForTests = false;
+
+// Whether a try that must not wait was refused because it would have, or
+// because this system cannot try so (an older kernel, a file system
+// without it): a notice is due either way.
+bool wouldWait(int error) {
+    return error == EAGAIN || error == ENOSYS || error == EINVAL || error == E2BIG ||
+           error == EOPNOTSUPP;
+}
+
 // Reads everything from fd, a regular file of `expected` bytes as fstat saw
 // it, straight into `bytes`; false on a read error or an absurd size. A read
 // short of what was asked is the end of a regular file, so a file that has
-// not grown since takes one read.
-bool readAll(int fd, std::string& bytes, std::size_t expected) {
+// not grown since takes one read. With tell, that read takes only what the
+// system's memory holds, and tell comes before a read that may wait for the
+// rest.
+bool readAll(int fd, std::string& bytes, std::size_t expected,
+             const std::function<void()>* tell = nullptr) {
     std::size_t have = 0;
     std::size_t room = std::min(expected, maxReadBytes) + 1;
+    if (tell) {
+        bytes.resize(room);
+        iovec v{bytes.data(), room};
+        ssize_t n;
+        do n = ::preadv2(fd, &v, 1, -1, RWF_NOWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && !wouldWait(errno)) return false;
+        have = n > 0 ? std::size_t(n) : 0;
+        if (have >= expected) {
+            bytes.resize(have);
+            if (have < room) return true;  // all of it, as a plain read would judge
+            room = 65536;
+        } else {
+            (*tell)();
+            room -= have;
+        }
+    }
     for (;;) {
         bytes.resize(have + room);
         const ssize_t n = ::read(fd, bytes.data() + have, room);
@@ -386,7 +419,8 @@ fs::path driveDirectory(const fs::path& dataDir, char drive) {
 
 }  // namespace
 
-FileRead Drives::read(std::string_view dosPath, fs::path* where) const {
+FileRead Drives::read(std::string_view dosPath, fs::path* where,
+                      const BeforeWait& beforeWait) const {
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}};
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
@@ -395,21 +429,45 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where) const {
     // opened without a look first (a walk opens a thousand files); another
     // spelling is looked for only when that finds nothing.
     fs::path file = dir / dos.name;
-    FileRead result = readRegularFile(file);
+    FileRead result = readRegularFile(file, beforeWait);
     if (result.error == FileError::notFound) {
         const fs::path found = findEntry(dir, dos.name);
         if (!found.empty() && found != file) {
             file = found;
-            result = readRegularFile(file);
+            result = readRegularFile(file, beforeWait);
         }
     }
     if (where) *where = file;
     return result;
 }
 
-FileRead readRegularFile(const fs::path& file) {
+void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
+
+namespace {
+
+// Opens file only if every part of its path is in the system's memory; -1
+// with errno EAGAIN when the disk would have to be asked.
+int openCached(const fs::path& file, int flags) {
+    open_how how{};
+    how.flags = std::uint64_t(flags);
+    how.resolve = RESOLVE_CACHED;
+    return int(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+}
+
+}  // namespace
+
+FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     // Non-blocking, so that a FIFO of that name cannot hang the program.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    bool told = !beforeWait;
+    const std::function<void()> tell = [&] {
+        if (!told) beforeWait();
+        told = true;
+    };
+    if (readsWaitForTests) tell();
+    int fd = told ? -1 : openCached(file, flags);
+    if (fd < 0 && !told && wouldWait(errno)) tell();
+    if (fd < 0) fd = ::open(file.c_str(), flags);
     if (fd < 0) return {errno == ENOENT ? FileError::notFound : FileError::readFailed, {}};
     FileRead result;
     struct stat st {};
@@ -417,7 +475,8 @@ FileRead readRegularFile(const fs::path& file) {
         result.error = FileError::readFailed;
     else if (!S_ISREG(st.st_mode))
         result.error = FileError::notFound;
-    else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0))
+    else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0,
+                      told ? nullptr : &tell))
         result.error = FileError::readFailed;
     ::close(fd);
     if (result.error != FileError::none) result.bytes.clear();

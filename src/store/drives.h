@@ -7,6 +7,7 @@
 // allows).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct FileRead {
     std::string bytes;
 };
 
+// Called once, before the first step of a read that would wait for the disk
+// (the file's name or bytes not yet in the system's memory), so that a
+// notice can be on the terminal first. A read that cannot wait calls nothing.
+using BeforeWait = std::function<void()>;
+
 struct DirEntry {
     std::string name;       // up to 8 characters, upper case
     std::string extension;  // up to 3 characters, upper case
@@ -53,7 +59,8 @@ public:
     FileError locate(std::string_view dosPath, std::filesystem::path& file) const;
     // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file;
     // where it lies goes to *where, as locate would give it.
-    FileRead read(std::string_view dosPath, std::filesystem::path* where = nullptr) const;
+    FileRead read(std::string_view dosPath, std::filesystem::path* where = nullptr,
+                  const BeforeWait& beforeWait = {}) const;
     // Replaces or creates the file atomically: the old file stays as it was
     // unless the whole new one is on disk. An existing file keeps its name's
     // case on disk; a new one is named in upper case.
@@ -110,7 +117,9 @@ FileError writeFileAtomic(const std::filesystem::path& target, std::string_view 
 // that leads one's saves or printouts onto one's own files.
 std::filesystem::path followPermittedLinks(const std::filesystem::path& path);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
-FileRead readRegularFile(const std::filesystem::path& file);
+FileRead readRegularFile(const std::filesystem::path& file, const BeforeWait& beforeWait = {});
+// For tests: every read with a BeforeWait is one that would wait.
+void assumeReadsWaitForTests(bool wait);
 
 // A file name in the file layer's case: a-z to capitals, nothing else, so
 // that no locale changes which names are one.

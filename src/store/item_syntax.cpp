@@ -78,6 +78,18 @@ bool isNumberItem(std::string_view item) {
     return i == item.size();
 }
 
+namespace {
+
+// into = the n bytes at p. A cleared string keeps its room, so appending
+// is a copy and a new length: less than assign, which must allow for the
+// bytes lying inside the string itself.
+inline void setText(std::string& into, const char* p, std::size_t n) {
+    into.clear();
+    into.append(p, n);
+}
+
+}  // namespace
+
 ItemStatus ItemReader::readText(std::string& into) {
     skipBlanks();
     if (pos_ >= in_.size()) return ItemStatus::pastEnd;
@@ -86,7 +98,7 @@ ItemStatus ItemReader::readText(std::string& into) {
     if (data[pos_] != quote) {
         const std::size_t start = pos_;
         while (pos_ < size && !endsItem(data[pos_])) ++pos_;
-        into.assign(data + start, pos_ - start);
+        setText(into, data + start, pos_ - start);
         consumeSeparator();
         return ItemStatus::ok;
     }
@@ -101,7 +113,7 @@ ItemStatus ItemReader::readText(std::string& into) {
         const void* found = std::memchr(data + pos_, quote, size - pos_);
         const std::size_t q = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
         if (first)
-            into.assign(data + pos_, q - pos_);
+            setText(into, data + pos_, q - pos_);
         else
             into.append(data + pos_, q - pos_);
         first = false;
@@ -192,6 +204,42 @@ ItemStatus ItemReader::readNumber(double& into) {
     skipBlanks();
     if (pos_ >= in_.size()) return ItemStatus::pastEnd;
     const std::size_t start = pos_;
+    // Nearly every number of a file is a few digits with or without a point,
+    // read here in one pass: up to 15 digits and a power of ten up to 10^15
+    // are exact doubles, so their quotient is the correctly rounded value
+    // that wellFormedValue gives. Anything else goes the whole way.
+    {
+        static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* const data = in_.data();
+        const std::size_t size = in_.size();
+        std::size_t i = pos_;
+        const bool negative = data[i] == '-';
+        if (negative) ++i;
+        std::uint64_t digits = 0;
+        int count = 0, fraction = -1;
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<unsigned>(c - '0');
+                ++count;
+                if (fraction >= 0) ++fraction;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        const bool ends = i == size || data[i] == ',' || data[i] == cr || data[i] == lf;
+        if (ends && count > 0 && count <= 15) {
+            double value = static_cast<double>(digits);
+            if (fraction > 0) value /= powersOfTen[fraction];
+            into = negative ? -value : value;
+            pos_ = i;
+            consumeSeparator();
+            return ItemStatus::ok;
+        }
+    }
     while (pos_ < in_.size() && !endsItem(in_[pos_]) && in_[pos_] != ' ') ++pos_;
     const std::string_view item = in_.substr(start, pos_ - start);
     skipBlanks();

@@ -10,7 +10,10 @@ void Screen::setColor(ColorPair c) { color_ = ColorPair{c.fg & 15, c.bg & 7}; }
 
 void Screen::clear() {
     const Cell blank{' ', std::uint8_t(color_.fg), std::uint8_t(color_.bg)};
-    for (auto& r : cells_) r.fill(blank);
+    // One row cell by cell, the others copied from it whole: a walk clears
+    // the screen for every file.
+    cells_[0].fill(blank);
+    std::fill(cells_.begin() + 1, cells_.end(), cells_[0]);
     row_ = col_ = 1;
     pendingWrap_ = false;
 }
