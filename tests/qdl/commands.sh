@@ -50,7 +50,7 @@ grep -q '^8802.PPP,' out || fail "the file after the missing one was not exporte
 
 # due: something due long after the flags' dates, nothing long before.
 [ "$(status "$QDL" due --date 2099-12-31)" = 0 ] || fail "due, 2099: $(cat err)"
-grep -q $'^1001.FFF\t1\t250110\t' out || fail "due lines: $(cat out)"
+grep -qx '1001.FFF #1  due 2025-01-10' out || fail "due lines: $(cat out)"
 [ "$(status "$QDL" due --date 2001-01-01 .)" = 1 ] && [ ! -s out ] || fail "due, 2001"
 "$QDL" due --date 2001-01-01 || true  # as in a crontab
 [ "$(status "$QDL" due "$WORK/nowhere")" = 2 ] || fail "due without settings"
