@@ -22,14 +22,19 @@ check() {  # EXPECTED-STATUS STDOUT-PATTERN STDERR-PATTERN ARGS...
 check 0 '^quendal [0-9]+(\.[0-9]+)+$' '' --version  # the build's numeric version
 [ "$(wc -l <out)" = 1 ] || fail "--version prints more than one line"
 check 0 '^usage: quendal \[--help \| --version\]$' '' --help
+cp out help
+check 0 '^  -h, --help ' '' -h  # -h is --help, word for word
+cmp -s out help || fail "-h differs from --help: $(diff help out)"
+check 2 '' '^quendal: one argument at most$' -h --help
+check 2 '' "^quendal: unknown argument '-hv'$" -hv
 check 2 '' "^quendal: unknown argument '--bogus'$" --bogus
 check 2 '' '^usage: quendal' --bogus
 check 2 '' "unknown argument 'x'" --version x
 # Without arguments it runs, but nothing runs without a terminal: that is
 # reported before the missing settings file.
 check 1 '' '^quendal: TERM is not set; quendal needs a terminal such as xterm$'
-ls -A | grep -qvE '^(out|err)$' && fail "it left files behind: $(ls -A)"
-echo "ok: --version, --help and usage errors"
+ls -A | grep -qvE '^(out|err|help)$' && fail "it left files behind: $(ls -A)"
+echo "ok: --version, --help, -h and usage errors"
 
 # Where it cannot run it says so in one line on stderr and exits 1, before it
 # reads the settings file or writes anything: nothing on stdout or on the

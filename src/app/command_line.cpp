@@ -16,8 +16,13 @@ constexpr const char* helpText =
     "drive C:, its subdirectories A, B and D are drives A:, B: and D:, and\n"
     "printouts are appended to PRINTER.TXT there. See quendal(1).\n"
     "\n"
-    "  --help      show this text and exit\n"
+    "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
+
+// -h is --help, as most programs take it.
+bool isHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
 
 }  // namespace
 
@@ -29,7 +34,7 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
         std::fprintf(out, "quendal %s\n", QUENDAL_VERSION);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && isHelp(argv[1])) {
         std::fputs(usageText, out);
         std::fputs("\n", out);
         std::fputs(helpText, out);
@@ -37,7 +42,7 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
     }
     const char* unknown = nullptr;
     for (int i = 1; i < argc && !unknown; ++i)
-        if (std::strcmp(argv[i], "--version") != 0 && std::strcmp(argv[i], "--help") != 0)
+        if (std::strcmp(argv[i], "--version") != 0 && !isHelp(argv[i]))
             unknown = argv[i];
     if (unknown)
         std::fprintf(err, "quendal: unknown argument '%s'\n", unknown);
