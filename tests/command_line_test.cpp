@@ -57,7 +57,7 @@ TEST(CommandLine, AnythingElseIsAUsageError) {
         std::vector<const char*> args;
         const char* message;
     } cases[] = {
-        {{"-h"}, "quendal: unknown argument '-h'\n"},
+        {{"-h", "--help"}, "quendal: one argument at most\n"},
         {{"8806.MMM"}, "quendal: unknown argument '8806.MMM'\n"},
         {{"--version", "--verbose"}, "quendal: unknown argument '--verbose'\n"},
         {{"--help", "--version"}, "quendal: one argument at most\n"},

@@ -26,8 +26,8 @@ constexpr CommandHelp commandHelp[] = {
      "      --lf             CSV lines end in LF, not CR LF\n"
      "      --force          replace a database that exists at OUT (sqlite)\n"},
     {Command::due,
-     "qdl due [-f text|tsv|csv|json] [-o OUT] [--no-header] [--quiet] [--date YYYY-MM-DD]\n"
-     "        [--department EXT] [--from NNNN] [DIR]",
+     "qdl due [-f text|tsv|csv|json] [-o OUT] [--no-header] [--bom] [--lf] [--quiet]\n"
+     "        [--date YYYY-MM-DD] [--department EXT] [--from NNNN] [DIR]",
      "Lists the maintenance flags that are due in the flag files of DIR (the\n"
      "current directory), walked as quendal walks them. Exit status 0 when\n"
      "something is due, 1 when nothing is, 2 on an error.\n"
@@ -48,16 +48,17 @@ constexpr CommandHelp commandHelp[] = {
      "Reads data files and QDLCOLOR.DAT strictly (- reads one from standard\n"
      "input) and reports every problem. Exit status 0 when all are sound.\n"},
     {Command::import,
-     "qdl import [--delimiter C] [--force] [--title TEXT] [--date-line TEXT] IN.csv OUT",
+     "qdl import [-f csv] [--delimiter C] [--force] [--title TEXT] [--date-line TEXT] IN.csv OUT",
      "Builds the data file OUT from a CSV of six texts and a number with a\n"
      "header row of the seven field names (- reads standard input).\n"
      "\n"
+     "  -f, --format csv     the input's format, CSV (the only one)\n"
      "      --delimiter C    the CSV's delimiter: , (default), ; or tab\n"
      "      --force          replace OUT if it exists\n"
      "      --title TEXT     the data file's title\n"
      "      --date-line TEXT the data file's date line\n"},
     {Command::sql,
-     "qdl sql [-f text|tsv|csv|json] [-o OUT] [--no-header] QUERY FILE...",
+     "qdl sql [-f text|tsv|csv|json] [-o OUT] [--no-header] [--bom] [--lf] QUERY FILE...",
      "Runs one SQL statement over data files (- reads one from standard input),\n"
      "loaded into an in-memory SQLite database of two tables:\n"
      "  files(file, department, yymm, title, date_line, name1 ... name6, number_name)\n"
