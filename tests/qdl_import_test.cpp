@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "qdl/csv.h"
+#include "qdl/text.h"
 #include "qdl_run.h"
 #include "store/data_file.h"
 #include "store/sharing.h"
@@ -27,6 +28,10 @@ using quendal::test::writeFile;
 namespace fs = std::filesystem;
 
 const std::string names = "Date,Site,Action,Note,Five,Six,Due date\r\n";
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
 
 struct ImportFixture : ::testing::Test {
     TempDir dir;
@@ -120,7 +125,11 @@ TEST_F(ImportFixture, BadInputIsRefusedWithTheLineAndNothingIsWritten) {
         {"A,B,C,D,E,F," + seventy + "\r\n", "line 1, column 7: 70 characters, at most 69"},
         {names + "A,\"TWO\nLINES\",C,D,E,F,1\r\n",
          "line 2, column 2: a line break; a text is one line"},
-        {tooMany, "121 records, at most 120 in a data file"},
+        {tooMany, "more than 120 records, at most 120 in a data file"},
+        {"A,B,C,D,E,F\r\n", "line 1: 6 columns, 7 expected"},
+        {names + "ONE\r\n", "line 2: 1 column, 7 expected"},
+        {names + "A,B,C,D,E,F,\"" + std::string(70000, '9') + "\"\r\n",
+         "line 2: a row of more than 65536 bytes"},
     };
     for (const Case& c : cases) {
         const QdlRun r = import(c.text);
@@ -131,6 +140,164 @@ TEST_F(ImportFixture, BadInputIsRefusedWithTheLineAndNothingIsWritten) {
     EXPECT_EQ(import(enough).status, 0);
     EXPECT_EQ(import(names, {"--force", "--title", std::string(61, 'T')}).err,
               "qdl: " + csv + ": --title: 61 characters, at most 60\n");
+}
+
+// The export makes its header's names unique; the import takes them back,
+// so that a file goes out and comes back byte for byte, whatever its names.
+TEST_F(ImportFixture, AnExportedFileComesBackByteForByteWithItsRepeatedAndEmptyNames) {
+    // Texts as the import leaves them: upper case, the number as the program
+    // writes it.
+    const std::string record =
+        "\"880106\",\"SAY \"\"HI\"\", YOU\",\"CAF\x90 \xB0\",\"\",\"\",\"\",-.25";
+    struct Case {
+        std::string file, title, dateLine;
+    } cases[] = {
+        {readFile(QUENDAL_SAMPLES_DIR "/1001.FFF"), "MAINTENANCE DUE FLAGS", "JANUARY FLAGS"},
+        {readFile(QUENDAL_SAMPLES_DIR "/8801.MMM"), "MAINTENANCE RECORDS - MAINT SHOP",
+         "JANUARY 1988"},
+        {readFile(QUENDAL_SAMPLES_DIR "/8801.PPP"), "PURCHASE ORDERS", "JANUARY 1988"},
+        {dataFile({record}, "\"A\",\"\",\"A\",\"\",\"\",\"\",\"MAY\"", ""), "TITLE", "MAY"},
+        // a later name that holds the suffix a repeat would take
+        {dataFile({record}, "\"X\",\"X\",\"X_2\",\"Y\",\"Y\",\"Y\",\"\"", "NUMBER"), "TITLE", ""},
+        {dataFile({record, record}, "\"\",\"\",\"\",\"\",\"\",\"\",\"\"", ""), "TITLE", ""},
+        {dataFile({record}, "\"FIELD1\",\"NUMBER\",\"\",\"\",\"\",\"\",\"\"", "FIELD7"), "TITLE",
+         ""},
+    };
+    const std::string original = (dir.path() / "8801.PPP").string();
+    for (const Case& c : cases) {
+        writeFile(original, c.file);
+        const QdlRun e = qdl({"export", original});
+        ASSERT_EQ(e.status, 0) << e.err;
+        // The export's own form, and the seven columns alone, as a tool
+        // that drops file and record would leave them.
+        std::vector<CsvRow> rows;
+        std::string problem;
+        ASSERT_TRUE(readCsv(e.out, rows, problem));
+        std::string seven;
+        for (const CsvRow& row : rows) {
+            for (std::size_t f = 2; f < row.fields.size(); ++f) {
+                if (f > 2) seven += ',';
+                appendCsvField(seven, row.fields[f]);
+            }
+            seven += "\r\n";
+        }
+        for (const std::string& text : {e.out, seven}) {
+            fs::remove(out);
+            const QdlRun r = import(text, {"--title", c.title, "--date-line", c.dateLine});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(readFile(out), c.file) << firstLine(text);
+        }
+    }
+}
+
+TEST_F(ImportFixture, AHeaderNotMadeUniqueByAnExportIsTakenAsItIs) {
+    struct Case {
+        std::string header;
+        std::array<std::string, 7> names;
+    } cases[] = {
+        {"A,A_2,A_3,B,field5,field6,number", {"A", "A", "A", "B", "", "", ""}},
+        {"file,record,a,a_2,B,C,D,E,F", {"A", "A", "B", "C", "D", "E", "F"}},
+        // none of these is what the export makes of any names
+        {"A,A_3,B,C,D,E,F", {"A", "A_3", "B", "C", "D", "E", "F"}},
+        {"A_2,A,B,C,D,E,F", {"A_2", "A", "B", "C", "D", "E", "F"}},
+        {"A,A,B,C,D,E,F", {"A", "A", "B", "C", "D", "E", "F"}},
+        {"A,A_02,A_1,B_x,C,D,E", {"A", "A_02", "A_1", "B_X", "C", "D", "E"}},
+        {"A,,A_2,B,C,D,E", {"A", "", "A_2", "B", "C", "D", "E"}},
+        {"Date,date_2,B,C,D,E,F", {"DATE", "DATE_2", "B", "C", "D", "E", "F"}},
+        // a blank's name counts only at its own place, and in lower case
+        {"field2,FIELD2,field3,B,C,D,number", {"FIELD2", "FIELD2", "", "B", "C", "D", ""}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(out);
+        const QdlRun r = import(c.header + "\r\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto store = std::make_unique<RecordStore>();
+        ASSERT_EQ(parseDataFile(readFile(out), *store), LoadError::none);
+        EXPECT_EQ(std::vector<std::string>(store->fieldNames.begin(), store->fieldNames.end()),
+                  std::vector<std::string>(c.names.begin(), c.names.end()))
+            << c.header;
+    }
+}
+
+TEST_F(ImportFixture, SemicolonAndTabDelimitedFilesImportWithTheDelimiterGiven) {
+    const std::string commas =
+        "DATE,SITE,A,B,C,D,DUE\r\n"
+        "230110,\"RIVER; NORTH\",\"1,5\",\"TAB\tHERE\",\"SAY \"\"HI\"\"\",,250110\r\n";
+    ASSERT_EQ(import(commas).status, 0);
+    const std::string expected = readFile(out);
+    struct Case {
+        std::vector<std::string> options;
+        std::string text;
+    } cases[] = {
+        {{"--delimiter", ";"},
+         "DATE;SITE;A;B;C;D;DUE\r\n230110;\"RIVER; NORTH\";1,5;TAB\tHERE;\"SAY "
+         "\"\"HI\"\"\";;250110\r\n"},
+        {{"--delimiter=\t"},
+         "DATE\tSITE\tA\tB\tC\tD\tDUE\n230110\tRIVER; NORTH\t1,5\t\"TAB\tHERE\"\t\"SAY "
+         "\"\"HI\"\"\"\t\t250110\n"},
+        {{"--delimiter", "tab"},
+         "\"DATE\"\tSITE\tA\tB\tC\tD\tDUE\r230110\t\"RIVER; NORTH\"\t\"1,5\"\t\"TAB\tHERE\"\t"
+         "\"SAY \"\"HI\"\"\"\t\t250110"},
+    };
+    for (Case& c : cases) {
+        fs::remove(out);
+        const QdlRun r = import(c.text, c.options);
+        ASSERT_EQ(r.status, 0) << c.options[0] << ": " << r.err;
+        EXPECT_EQ(readFile(out), expected) << c.options[0];
+    }
+    // The wrong delimiter finds one column.
+    fs::remove(out);
+    EXPECT_EQ(import(cases[0].text).err, "qdl: " + csv + ": line 1: 1 column, 7 expected\n");
+    EXPECT_EQ(import(commas, {"--delimiter", ";"}).err,
+              "qdl: " + csv + ": line 1: 1 column, 7 expected\n");
+}
+
+TEST_F(ImportFixture, Utf16IsRefusedAndAUtf8ByteOrderMarkIsPassedOver) {
+    const std::string utf16le = std::string("\xFF\xFE", 2) + std::string("D\0A\0,\0", 6);
+    const std::string utf16be = std::string("\xFE\xFF", 2) + std::string("\0D\0A\0,", 6);
+    for (const std::string& text : {utf16le, utf16be}) {
+        const QdlRun r = import(text);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qdl: " + csv + ": UTF-16 text; save it as UTF-8 CSV\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const QdlRun piped = qdl({"import", "-", out}, utf16le);
+    EXPECT_EQ(piped.err, "qdl: -: UTF-16 text; save it as UTF-8 CSV\n");
+
+    ASSERT_EQ(import("\xEF\xBB\xBF" + names + "caf\xC3\xA9,,,,,,1\r\n").status, 0);
+    auto store = std::make_unique<RecordStore>();
+    ASSERT_EQ(parseDataFile(readFile(out), *store), LoadError::none);
+    EXPECT_EQ(store->fieldNames[0], "DATE");
+    EXPECT_EQ(store->record(1).text[0], "CAF\x90");
+}
+
+// The CSV is read a row at a time and the reading stops at the 121st
+// record: what follows it is never read, here a stray quote.
+TEST_F(ImportFixture, TheReadingStopsAtTheRecordPastTheLast) {
+    std::string text = names;
+    for (int i = 0; i < 121; ++i) text += "A,B,C,D,E,F,1\r\n";
+    text += "A,B\"\r\n";
+    const std::string refusal = ": more than 120 records, at most 120 in a data file\n";
+    EXPECT_EQ(import(text).err, "qdl: " + csv + refusal);
+    EXPECT_EQ(qdl({"import", "-", out}, text).err, "qdl: -" + refusal);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ImportFixture, MessagesShowTheCsvsControlCharactersVisibly) {
+    struct Case {
+        std::string text, problem;
+    } cases[] = {
+        {names + "A,B,C,D,E,F,\x1B]0;OWNED\x07\r\n",
+         "line 2, column 7: '^[]0;OWNED^G' is not a number"},
+        {names + "\xC2\x9B"
+                 "2J,B,C,D,E,F,1\r\n",
+         "line 2, column 1: 'M-^[' (U+009B) at character 1 has no CP437 code"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(import(c.text).err, "qdl: " + csv + ": " + c.problem + "\n");
+    const std::string named = (dir.path() / "in\x1B[2J.csv").string();
+    EXPECT_EQ(qdl({"import", named, out}).err,
+              "qdl: " + dir.path().string() + "/in^[[2J.csv: not found\n");
 }
 
 TEST_F(ImportFixture, AnExistingFileIsReplacedOnlyWithForceAndUnderItsOwnName) {
@@ -172,13 +339,12 @@ TEST_F(ImportFixture, AFileACopyOfQuendalHoldsIsNotWrittenEvenWithForce) {
         if (!c.existing.empty()) writeFile(c.existing, "OLD");
         FileHold hold;
         ASSERT_TRUE(hold.take(out, since));
-        const QdlRun r = import(names + "A,B,C,D,E,F,1\r\n",
-                                c.force ? std::vector<std::string>{"--force"}
-                                        : std::vector<std::string>{});
+        const QdlRun r =
+            import(names + "A,B,C,D,E,F,1\r\n",
+                   c.force ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "qdl: " + (c.existing.empty() ? out : c.existing) + ": in use by " +
-                             user + " on " + host.data() + " since " + clockAt(since) +
-                             "; not written\n");
+        EXPECT_EQ(r.err, "qdl: " + (c.existing.empty() ? out : c.existing) + ": in use by " + user +
+                             " on " + host.data() + " since " + clockAt(since) + "; not written\n");
         std::vector<std::string> before = {"in.csv"};
         if (!c.existing.empty()) {
             before.insert(before.begin(), fs::path(c.existing).filename().string());
@@ -224,8 +390,10 @@ QdlRun finish(const Child& child) {
     QdlRun r;
     char buf[512];
     for (ssize_t n; (n = read(child.errPipe, buf, sizeof buf)) != 0;) {
-        if (n > 0) r.err.append(buf, std::size_t(n));
-        else if (errno != EINTR) break;
+        if (n > 0)
+            r.err.append(buf, std::size_t(n));
+        else if (errno != EINTR)
+            break;
     }
     close(child.errPipe);
     int status = 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "qdl/csv.h"
@@ -76,8 +77,8 @@ TEST(QdlText, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
 // The one-pass writers of CP437 fields give what converting first and then
 // quoting or escaping gives: every code alone and among the bytes that matter.
 TEST(QdlText, Cp437FieldsWrittenInOnePassAreTheConvertedFieldsWritten) {
-    std::vector<std::string> fields = {"", "PLAIN", "A,B", "SAY \"HI\"", "\"", "\"\"",
-                                       "CAF\x90, \"\xCD\xCD\"", "\x82\r\n\x82"};
+    std::vector<std::string> fields = {
+        "", "PLAIN", "A,B", "SAY \"HI\"", "\"", "\"\"", "CAF\x90, \"\xCD\xCD\"", "\x82\r\n\x82"};
     for (int code = 0; code < 256; ++code) {
         const std::string c(1, char(code));
         for (const char* around : {"", ",", "\"", "\xFF", "x\\"})
@@ -87,7 +88,8 @@ TEST(QdlText, Cp437FieldsWrittenInOnePassAreTheConvertedFieldsWritten) {
     std::mt19937 random(437);
     for (int i = 0; i < 2000; ++i) {
         std::string field(random() % 40, ' ');
-        for (char& ch : field) ch = char(random() % 4 == 0 ? "\",\r\n\\"[random() % 5] : random() % 256);
+        for (char& ch : field)
+            ch = char(random() % 4 == 0 ? "\",\r\n\\"[random() % 5] : random() % 256);
         fields.push_back(field);
     }
     for (const std::string& field : fields) {
@@ -191,14 +193,15 @@ std::string plainDecimal(double value) {
     if (pointAt <= 0) return sign + "0." + std::string(std::size_t(-pointAt), '0') + digits;
     if (std::size_t(pointAt) >= digits.size())
         return sign + digits + std::string(std::size_t(pointAt) - digits.size(), '0');
-    return sign + digits.substr(0, std::size_t(pointAt)) + "." + digits.substr(std::size_t(pointAt));
+    return sign + digits.substr(0, std::size_t(pointAt)) + "." +
+           digits.substr(std::size_t(pointAt));
 }
 
 // The export's numbers over what files hold and what lies near the edges of
 // the quick ways: whole numbers below 2^53 and a few decimal places below 2^51.
 TEST(QdlText, NumbersGiveTheSameDigitsAsThePlainRuleOverACorpus) {
-    std::vector<double> corpus = {373.8, .5, 5E-002, 250110, 230110, 880106, 18.75, 121,
-                                  1.22, 11.99, 0.01, 99.99, 1e16, 1e15, 1e-5, 123456.789};
+    std::vector<double> corpus = {373.8, .5,    5E-002, 250110, 230110, 880106, 18.75, 121,
+                                  1.22,  11.99, 0.01,   99.99,  1e16,   1e15,   1e-5,  123456.789};
     // Every number of the samples, the header's record counts among them.
     for (const auto& entry : std::filesystem::directory_iterator(QUENDAL_SAMPLES_DIR)) {
         auto store = std::make_unique<RecordStore>();
@@ -281,6 +284,98 @@ TEST(QdlCsv, StrayAndUnclosedQuotesAreRefusedWithTheLine) {
         std::string problem;
         EXPECT_FALSE(readCsv(c.text, rows, problem)) << c.text;
         EXPECT_EQ(problem, c.problem);
+    }
+}
+
+// The reader takes its input a block at a time: whatever falls on a block's
+// edge (CR LF, a doubled quote, a quoted line break) reads as it does whole.
+TEST(QdlCsv, RowsReadTheSameWhereverTheBlocksOfInputEnd) {
+    const std::string tail = "a;\"b\"\"c\";\"d\r\ne\"\r\nf;\"g\rh\"\r\r\n\n;\r\nlast";
+    const std::vector<std::vector<std::string>> expected = {
+        {"a", "b\"c", "d\r\ne"}, {"f", "g\rh"}, {"", ""}, {"last"}};
+    const std::vector<std::size_t> lines = {2, 4, 8, 9};
+    for (std::size_t pad = 65536 - 24; pad <= 65536 + 2; ++pad) {
+        const std::string text = std::string(pad - 2, 'x') + "\r\n" + tail;
+        std::vector<CsvRow> rows;
+        std::string problem;
+        ASSERT_TRUE(readCsv(text, rows, problem, ';')) << pad << ": " << problem;
+        ASSERT_EQ(rows.size(), expected.size() + 1) << pad;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(rows[i + 1].fields, expected[i]) << pad;
+            EXPECT_EQ(rows[i + 1].line, lines[i]) << pad;
+        }
+    }
+}
+
+TEST(QdlCsv, TheDelimiterSplitsFieldsAndOthersAreText) {
+    struct Case {
+        char delimiter;
+        std::string text;
+        std::vector<std::string> fields;
+        std::string problem;
+    } cases[] = {
+        {',', "a;b,\"c,d\"", {"a;b", "c,d"}, ""},
+        {';', "a,b;\"c;d\"", {"a,b", "c;d"}, ""},
+        {'\t', "a;b,\t\"c\td\"\t", {"a;b,", "c\td", ""}, ""},
+        // quotes keep their rules whatever splits the fields
+        {';', "a;b,\"c\"", {}, "line 1: a stray quote in field 2"},
+        {'\t', "\"a\",b", {}, "line 1: a stray quote in field 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<CsvRow> rows;
+        std::string problem;
+        EXPECT_EQ(readCsv(c.text, rows, problem, c.delimiter), c.problem.empty()) << c.text;
+        EXPECT_EQ(problem, c.problem) << c.text;
+        if (c.problem.empty()) {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].fields, c.fields);
+        }
+    }
+}
+
+TEST(QdlCsv, ARowPastTheLimitIsRefusedWithoutReadingOn) {
+    std::istringstream in("a,b\r\n\"" + std::string(100, 'x') + "\r\n" + std::string(100, 'y'));
+    CsvReader reader(in, ',', 64);
+    CsvRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_EQ(reader.problem(), "line 2: a row of more than 64 bytes");
+    EXPECT_FALSE(reader.next(row));  // and it stays refused
+    // Many empty fields are as long as their delimiters.
+    std::istringstream commas(std::string(65, ','));
+    CsvReader many(commas, ',', 64);
+    EXPECT_FALSE(many.next(row));
+    EXPECT_EQ(many.problem(), "line 1: a row of more than 64 bytes");
+    std::istringstream exact(std::string(64, ','));
+    EXPECT_TRUE(CsvReader(exact, ',', 64).next(row));
+    EXPECT_EQ(row.fields.size(), 65u);
+}
+
+// A stream that gives some bytes, then fails as a disk or a pipe can.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string bytes) : bytes_(std::move(bytes)) {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("Input/output error"); }
+
+private:
+    std::string bytes_;
+};
+
+TEST(QdlCsv, AFailedReadIsNoEndOfInput) {
+    // What came before the failure must not pass for a whole last row.
+    for (const std::string& before :
+         {std::string("a,b\r\nc,d"), std::string("a,b\r\n\"c,d"), std::string("a,b\r\n")}) {
+        FailingBuffer buffer(before);
+        std::istream in(&buffer);
+        CsvReader reader(in);
+        std::vector<CsvRow> rows;
+        for (CsvRow row; reader.next(row);) rows.push_back(row);
+        EXPECT_EQ(reader.problem(), "cannot be read") << before;
+        EXPECT_LE(rows.size(), 1u) << before;
     }
 }
 

@@ -1,16 +1,21 @@
 // qdl import: a data file built from a CSV of six texts and a number, with a
-// header row of the seven field names.
+// header row of the seven field names, read as a stream.
+#include <sys/stat.h>
+
+#include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <ctime>
-#include <iterator>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "qdl/csv.h"
 #include "qdl/limits.h"
-#include "qdl/load.h"
 #include "qdl/qdl.h"
+#include "qdl/table.h"
 #include "qdl/text.h"
 #include "store/data_file.h"
 #include "store/drives.h"
@@ -48,6 +53,11 @@ struct Refusal {
     std::string message;
 };
 
+// "1 column", "6 columns".
+std::string counted(std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 // One text of the CSV as the program would hold it: CP437, upper case, one
 // line, at most `limit` characters.
 std::string programText(const std::string& utf8, std::size_t limit, const std::string& where) {
@@ -56,7 +66,7 @@ std::string programText(const std::string& utf8, std::size_t limit, const std::s
     if (cp437.find_first_of("\r\n") != std::string::npos)
         throw Refusal{where + ": a line break; a text is one line"};
     if (cp437.size() > limit)
-        throw Refusal{where + ": " + std::to_string(cp437.size()) + " characters, at most " +
+        throw Refusal{where + ": " + counted(cp437.size(), "character") + ", at most " +
                       std::to_string(limit)};
     return upperCase(cp437);
 }
@@ -71,59 +81,121 @@ bool exportForm(const CsvRow& header) {
            header.fields[1] == "record";
 }
 
-void buildStore(const std::vector<CsvRow>& rows, const Options& o, RecordStore& store) {
-    if (rows.empty()) throw Refusal{"no header row of field names"};
-    const std::size_t skip = exportForm(rows[0]) ? 2 : 0;
-    for (const CsvRow& row : rows)
-        if (row.fields.size() != columns + skip)
-            throw Refusal{"line " + std::to_string(row.line) + ": " +
-                          std::to_string(row.fields.size()) + " columns, " +
-                          std::to_string(columns + skip) + " expected"};
-    const std::size_t records = rows.size() - 1;
-    if (records > std::size_t(maxRecords))
-        throw Refusal{std::to_string(records) + " records, at most " + std::to_string(maxRecords) +
-                      " in a data file"};
+void checkColumns(const CsvRow& row, std::size_t skip) {
+    if (row.fields.size() != columns + skip)
+        throw Refusal{"line " + std::to_string(row.line) + ": " +
+                      counted(row.fields.size(), "column") + ", " + std::to_string(columns + skip) +
+                      " expected"};
+}
 
-    const CsvRow& header = rows[0];
+// The field names an export's header was made from. The export makes its
+// header unique as uniqueNames does (a repeat gets _2, _3 ..., an empty name
+// field1 ... field6 or number at its place); where the header is exactly what
+// that makes of some names, those names come back, so that a file of repeated
+// or empty names goes out and comes back the same. Any other header is taken
+// as it is.
+std::vector<std::string> namesBehind(const std::vector<std::string>& header, std::size_t skip) {
+    std::vector<std::string> blanks(skip);
+    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
+    blanks.push_back("number");
+
+    // The columns whose name may have been made, and from what.
+    std::vector<std::size_t> made;
+    std::vector<std::string> madeFrom(header.size());
+    for (std::size_t c = skip; c < header.size(); ++c) {
+        const std::string& name = header[c];
+        if (name == blanks[c]) {
+            made.push_back(c);
+            continue;
+        }
+        const std::size_t cut = name.rfind('_');
+        if (cut == std::string::npos || cut == 0) continue;
+        const std::string_view suffix = std::string_view(name).substr(cut + 1);
+        const bool counter = !suffix.empty() && suffix[0] != '0' && suffix != "1" &&
+                             suffix.find_first_not_of("0123456789") == std::string_view::npos;
+        if (!counter) continue;
+        // A blank's own name with a counter was a blank too (the number's
+        // "number_2" after a text named "number"): made names are lower
+        // case, the names of data files upper.
+        const std::string base = name.substr(0, cut);
+        madeFrom[c] = base == blanks[c] ? "" : base;
+        made.push_back(c);
+    }
+    // Of the ways to take names back that give the header again, the one that
+    // takes back the most; no more than 7 columns, so 128 ways at most.
+    std::vector<std::string> best = header;
+    int bestCount = -1;
+    for (unsigned mask = 0; mask < (1u << made.size()); ++mask) {
+        const int count = std::popcount(mask);
+        if (count <= bestCount) continue;
+        std::vector<std::string> names = header;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (mask & (1u << i)) names[made[i]] = madeFrom[made[i]];
+        if (uniqueNames(names, blanks) == header) {
+            best = std::move(names);
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+// The records of the CSV into the store, read a row at a time: at the 121st
+// record the reading stops, whatever follows.
+void readStore(CsvReader& reader, RecordStore& store) {
+    CsvRow header;
+    if (!reader.next(header))
+        throw Refusal{reader.problem().empty() ? "no header row of field names" : reader.problem()};
+    const std::size_t skip = exportForm(header) ? 2 : 0;
+    checkColumns(header, skip);
+    const std::vector<std::string> names = namesBehind(header.fields, skip);
     for (int f = 0; f < columns; ++f) {
         const std::size_t c = skip + std::size_t(f);
-        store.fieldNames[std::size_t(f)] =
-            programText(header.fields[c], maxTextLength, at(header, c));
+        store.fieldNames[std::size_t(f)] = programText(names[c], maxTextLength, at(header, c));
     }
-    store.dataTitle = programText(o.title, maxTitleLength, "--title");
-    store.dateLine = programText(o.dateLine, maxTitleLength, "--date-line");
     store.fieldCount = fieldNameCount;
-    store.recordCount = int(records);
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const CsvRow& row = rows[i];
-        Record& r = store.record(int(i));
+
+    int records = 0;
+    for (CsvRow row; reader.next(row);) {
+        if (records == maxRecords)
+            throw Refusal{"more than " + std::to_string(maxRecords) + " records, at most " +
+                          std::to_string(maxRecords) + " in a data file"};
+        checkColumns(row, skip);
+        Record& r = store.record(++records);
         for (std::size_t f = 0; f < std::size_t(textFields); ++f)
             r.text[f] = programText(row.fields[skip + f], maxTextLength, at(row, skip + f));
         const std::size_t c = skip + textFields;
         if (!numberColumn(row.fields[c], r.number))
             throw Refusal{at(row, c) + ": '" + row.fields[c] + "' is not a number"};
     }
+    if (!reader.problem().empty()) throw Refusal{reader.problem()};
+    store.recordCount = records;
+}
+
+// Every message names the CSV, the data file or a lock's holder, all from
+// outside, so none goes to the terminal with its control characters.
+void tell(std::ostream& err, const std::string& name, const std::string& message) {
+    err << "qdl: " << visibleText(name) << ": " << visibleText(message) << "\n";
 }
 
 // The refusal of a file a copy of quendal holds; false when none does.
 bool refusedAsHeld(const fs::path& file, std::ostream& err) {
     const std::optional<Holder> holder = findHolder(file);
     if (!holder) return false;
-    err << "qdl: " << file.string() << ": in use by ";
+    std::string message = "in use by ";
     if (holder->user.empty()) {
-        err << "a copy of quendal";
+        message += "a copy of quendal";
     } else {
-        err << holder->user;
-        if (!holder->host.empty()) err << " on " << holder->host;
+        message += holder->user;
+        if (!holder->host.empty()) message += " on " + holder->host;
         if (const std::string clock = sinceClock(holder->since); !clock.empty())
-            err << " since " << clock;
+            message += " since " + clock;
     }
-    err << "; not written\n";
+    tell(err, file.string(), message + "; not written");
     return true;
 }
 
 void refuseExisting(const fs::path& file, std::ostream& err) {
-    err << "qdl: " << file.string() << ": exists; give --force to replace it\n";
+    tell(err, file.string(), "exists; give --force to replace it");
 }
 
 // Whether output may be written now: 0 with the file to write in target (an
@@ -141,11 +213,28 @@ int mayWrite(const fs::path& output, bool force, fs::path& target, std::ostream&
     return 0;
 }
 
+// The input by path, open for reading, or why not. A pipe or a device is
+// read as a file is: the CSV is read as a stream either way.
+bool openInput(const std::string& input, std::ifstream& file, std::string& problem) {
+    struct stat st {};
+    if (::stat(input.c_str(), &st) != 0) {
+        problem = errno == ENOENT ? "not found" : std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        problem = "is a directory";
+        return false;
+    }
+    file.open(input, std::ios::binary);
+    if (!file) problem = "cannot be read";
+    return bool(file);
+}
+
 }  // namespace
 
 int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& err) {
     if (o.format != "csv") {
-        err << "qdl: import: unknown format '" << o.format << "' (import reads csv)\n";
+        err << "qdl: import: unknown format '" << visibleText(o.format) << "' (import reads csv)\n";
         return usageStatus;
     }
     if (o.operands.size() != 2) {
@@ -158,39 +247,36 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
     // quendal finds only DOS names; any other would be written in vain.
     DosName dos;
     if (!parseDosPath(output.filename().string(), dos)) {
-        err << "qdl: " << output.string()
-            << ": not a DOS name (up to 8 characters, a point, up to 3), which quendal could "
-               "not load\n";
+        tell(err, output.string(),
+             "not a DOS name (up to 8 characters, a point, up to 3), which quendal could not "
+             "load");
         return 1;
     }
     // Asked before the input is read, and again at the write.
     fs::path target;
     if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
 
-    std::string text;
-    if (input == "-") {
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    } else {
-        std::string problem;
-        const FileRead read = readInputFile(input, problem);
-        if (read.error != FileError::none) {
-            err << "qdl: " << input << ": " << problem << "\n";
-            return 1;
-        }
-        text = read.bytes;
-    }
-
-    std::vector<CsvRow> rows;
-    std::string problem;
-    if (!readCsv(text, rows, problem)) {
-        err << "qdl: " << input << ": " << problem << "\n";
-        return 1;
-    }
     auto store = std::make_unique<RecordStore>();
     try {
-        buildStore(rows, o, *store);
+        store->dataTitle = programText(o.title, maxTitleLength, "--title");
+        store->dateLine = programText(o.dateLine, maxTitleLength, "--date-line");
     } catch (const Refusal& refusal) {
-        err << "qdl: " << input << ": " << refusal.message << "\n";
+        tell(err, input, refusal.message);
+        return 1;
+    }
+    std::ifstream file;
+    if (std::string problem; input != "-" && !openInput(input, file, problem)) {
+        tell(err, input, problem);
+        return 1;
+    }
+    // No row the import takes comes near this: nine texts of 69 characters,
+    // at three bytes each or doubled quotes, are under 2 KB.
+    constexpr std::size_t maxRowSize = 64 * 1024;
+    CsvReader reader(input == "-" ? in : file, o.delimiter, maxRowSize);
+    try {
+        readStore(reader, *store);
+    } catch (const Refusal& refusal) {
+        tell(err, input, refusal.message);
         return 1;
     }
 
@@ -207,7 +293,7 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
             refuseExisting(target, err);
             return 1;
         default:
-            err << "qdl: " << target.string() << ": cannot be written\n";
+            tell(err, target.string(), "cannot be written");
             return 1;
     }
 }
