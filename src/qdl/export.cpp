@@ -1,10 +1,15 @@
-// qdl export: the records of data files as CSV or JSON on standard output.
+// qdl export: the records of data files as CSV, JSON or JSON lines, on
+// standard output or into a file written whole.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
+#include <vector>
 
 #include "qdl/load.h"
+#include "qdl/output.h"
 #include "qdl/qdl.h"
+#include "qdl/table.h"
 #include "qdl/text.h"
 
 namespace quendal::qdl {
@@ -20,16 +25,24 @@ void appendCount(std::string& out, int n) {
     out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
-void csvHeader(std::string& out, const RecordStore& store) {
-    out += "file,record";
-    for (const std::string& name : store.fieldNames) {
-        out += ',';
-        appendCsvCp437Field(out, name);
+// The header's names made unique as miller and csvkit make them, so that
+// every column can be told by its name: the samples' four "ACTION NEEDED"
+// become ACTION NEEDED, ACTION NEEDED_2 ... (import takes them back).
+void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd) {
+    std::vector<std::string> names = {"file", "record"};
+    for (const std::string& name : store.fieldNames) names.push_back(cp437ToUtf8(name));
+    std::vector<std::string> blanks(2);
+    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
+    blanks.push_back("number");
+    const std::vector<std::string> unique = uniqueNames(names, blanks);
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        if (i) out += ',';
+        appendCsvField(out, unique[i]);
     }
-    out += "\r\n";
+    out += lineEnd;
 }
 
-void csvRows(std::string& out, const std::string& file, const RecordStore& store) {
+void csvRows(std::string& out, const std::string& file, const RecordStore& store, bool crlf) {
     std::string fileField;
     appendCsvField(fileField, file);
     for (int i = 1; i <= store.recordCount; ++i) {
@@ -49,9 +62,51 @@ void csvRows(std::string& out, const std::string& file, const RecordStore& store
         }
         *p++ = ',';
         p = writeDecimalNumber(p, r.number);
-        *p++ = '\r';
+        if (crlf) *p++ = '\r';
         *p++ = '\n';
         out.resize(std::size_t(p - out.data()));
+    }
+}
+
+// One object a line under the file's own names: file, record, the six texts
+// and number. The fixed keys come first in the making unique, so that a text
+// named "number" never takes the number's key.
+void jsonlRows(std::string& out, const std::string& file, const RecordStore& store) {
+    std::vector<std::string> names = {"file", "record", "number"};
+    for (int f = 0; f < textFields; ++f)
+        names.push_back(cp437ToUtf8(store.fieldNames[std::size_t(f)]));
+    std::vector<std::string> blanks(3);
+    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
+    const std::vector<std::string> keys = uniqueNames(names, blanks);
+
+    std::string start = "{";
+    appendJsonString(start, keys[0]);
+    start += ": ";
+    appendJsonString(start, file);
+    start += ", ";
+    appendJsonString(start, keys[1]);
+    start += ": ";
+    std::vector<std::string> textKeys;
+    for (int f = 0; f < textFields; ++f) {
+        std::string key = ", ";
+        appendJsonString(key, keys[3 + std::size_t(f)]);
+        textKeys.push_back(key + ": ");
+    }
+    std::string numberKey = ", ";
+    appendJsonString(numberKey, keys[2]);
+    numberKey += ": ";
+
+    for (int i = 1; i <= store.recordCount; ++i) {
+        const Record& r = store.record(i);
+        out += start;
+        appendCount(out, i);
+        for (std::size_t f = 0; f < r.text.size(); ++f) {
+            out += textKeys[f];
+            appendJsonCp437String(out, r.text[f]);
+        }
+        out += numberKey;
+        appendDecimalNumber(out, r.number);
+        out += "}\n";
     }
 }
 
@@ -89,46 +144,95 @@ void jsonFile(std::string& out, const std::string& file, const RecordStore& stor
 
 int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     if (o.format == "sqlite") return runExportSqlite(o, in, err);
-    const bool json = o.format == "json";
-    if (!json && o.format != "csv") {
-        err << "qdl: export: unknown format '" << o.format << "' (csv or json)\n";
+    enum class Form { csv, json, jsonl };
+    Form form;
+    if (o.format == "csv") {
+        form = Form::csv;
+    } else if (o.format == "json") {
+        form = Form::json;
+    } else if (o.format == "jsonl") {
+        form = Form::jsonl;
+    } else {
+        err << "qdl: export: unknown format '" << visibleText(o.format)
+            << "' (csv, json, jsonl or sqlite)\n";
+        return usageStatus;
+    }
+    // JSON is UTF-8 without a mark (RFC 8259), and JSON readers refuse one.
+    if (o.bom && form != Form::csv) {
+        err << "qdl: export: --bom is for csv; JSON takes no byte-order mark\n";
         return usageStatus;
     }
     if (o.operands.empty()) {
         err << "qdl: export: no data file given\n";
         return usageStatus;
     }
+    AtomicOutput file;
+    std::ostream* sink = &out;
+    if (o.output) {
+        if (std::string problem; !file.open(*o.output, problem)) {
+            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
+            return usageStatus;
+        }
+        sink = &file.stream();
+    }
 
+    const char* lineEnd = o.lf ? "\n" : "\r\n";
     int status = 0;
     bool first = true;
-    std::string chunk = json ? "[" : "";
+    std::string firstFile;  // whose names head a CSV
+    std::array<std::string, fieldNameCount> firstNames;
+    std::string chunk = o.bom ? "\xEF\xBB\xBF" : "";
+    if (form == Form::json) chunk += '[';
     chunk.reserve(2 * blockSize);
     const auto writeChunk = [&] {
-        out.write(chunk.data(), std::streamsize(chunk.size()));
+        sink->write(chunk.data(), std::streamsize(chunk.size()));
         chunk.clear();
     };
-    for (const std::string& file : o.operands) {
+    for (const std::string& name : o.operands) {
         // A fresh store for each file, so no record of one leaks into another.
         auto store = std::make_unique<RecordStore>();
-        const FileLoad load = loadOperand(file, in, *store);
+        const FileLoad load = loadOperand(name, in, *store);
         if (load.error != LoadError::none) {
             writeChunk();  // what came before the complaint goes out before it
-            err << "qdl: " << file << ": " << load.problem << "\n";
+            err << "qdl: " << visibleText(name) << ": " << visibleText(load.problem) << "\n";
             status = 1;
             continue;
         }
-        if (json) {
-            chunk += first ? "\n" : ",\n";
-            jsonFile(chunk, file, *store);
-        } else {
-            if (first) csvHeader(chunk, *store);
-            csvRows(chunk, file, *store);
+        switch (form) {
+            case Form::json:
+                chunk += first ? "\n" : ",\n";
+                jsonFile(chunk, name, *store);
+                break;
+            case Form::jsonl:
+                jsonlRows(chunk, name, *store);
+                break;
+            case Form::csv:
+                if (first) {
+                    csvHeader(chunk, *store, lineEnd);
+                    firstFile = name;
+                    firstNames = store->fieldNames;
+                } else if (store->fieldNames != firstNames) {
+                    // One header serves every row: say whose rows are under
+                    // names not their own.
+                    err << "qdl: " << visibleText(name) << ": field names differ from "
+                        << visibleText(firstFile) << "'s; its rows are under "
+                        << visibleText(firstFile) << "'s header\n";
+                }
+                csvRows(chunk, name, *store, !o.lf);
+                break;
         }
         first = false;
         if (chunk.size() >= blockSize) writeChunk();
     }
-    if (json) chunk += first ? "]\n" : "\n]\n";
+    if (form == Form::json) chunk += first ? "]\n" : "\n]\n";
     writeChunk();
+    if (o.output) {
+        if (std::string problem; !file.commit(problem)) {
+            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
+            return usageStatus;
+        }
+        return status;
+    }
     out.flush();
     if (!out) {
         err << "qdl: standard output: write failed\n";

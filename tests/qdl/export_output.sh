@@ -1,0 +1,75 @@
+# The real qdl export as other tools read it: --output written whole in the
+# memory of one file however many there are, - as standard input, --bom and
+# --lf, JSON lines, and a header of unique names.
+#   bash export_output.sh QDL QUENDAL SAMPLES
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+QDL=$(realpath "$1")
+SAMPLES=$(realpath "$3")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-export.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+fail() { echo "FAIL [qdl export_output]: $*" >&2; exit 1; }
+status() { set +e; "$@" >out 2>err; echo $?; set -e; }
+
+TIME=
+if /usr/bin/time -f %M -o /dev/null true 2>/dev/null; then TIME=/usr/bin/time; fi
+# The peak resident set in KB of export into a file.
+peak_of() {
+    if [ -z "$TIME" ]; then echo 0; return; fi
+    "$TIME" -f %M -o rss "$QDL" export "$@" >/dev/null 2>&1 || true
+    tail -1 rss
+}
+
+# 2,000 copies of one month, written without a process each.
+data=$(cat "$SAMPLES/8801.MMM"; echo .)
+data=${data%.}
+mkdir many
+for i in $(seq 1000 2999); do printf '%s' "$data" >"many/$i.MMM"; done
+cmp -s many/2999.MMM "$SAMPLES/8801.MMM" || fail "the copies differ from the sample"
+peaks=
+for format in csv json jsonl; do
+    [ "$(status "$QDL" export -f "$format" -o "all.$format" many/*.MMM)" = 0 ] && [ ! -s out ] ||
+        fail "$format into a file: $(cat err)"
+    "$QDL" export -f "$format" many/*.MMM | cmp -s - "all.$format" ||
+        fail "$format: the file differs from standard output"
+    few=$(peak_of -f "$format" -o few.out many/100?.MMM)
+    all=$(peak_of -f "$format" -o all.out many/*.MMM)
+    [ $((all - few)) -lt 2048 ] || fail "$format of 2,000 files peaks at $all KB, of 10 at $few KB"
+    peaks="$peaks $format $few/$all KB"
+done
+[ "$(wc -l <all.jsonl)" = $((2000 * 5)) ] || fail "one line per record: $(wc -l <all.jsonl)"
+ls -a | grep -q '\.qdl-' && fail "a temporary file stayed"
+
+# Into a folder that does not exist: nothing written, the reason given.
+[ "$(status "$QDL" export -o nowhere/out.csv "$SAMPLES/8801.PPP")" = 2 ] &&
+    grep -qx 'qdl: nowhere/out.csv: cannot be written: No such file or directory' err ||
+    fail "a folder that does not exist: $(cat err)"
+[ ! -e nowhere ] || fail "the folder appeared"
+
+# - reads one data file from standard input; the file column names it -.
+"$QDL" export - "$SAMPLES/8801.PPP" <"$SAMPLES/1001.FFF" >mixed.csv 2>err
+grep -q $'^-,1,230110,' mixed.csv || fail "- as a file: $(head -2 mixed.csv)"
+grep -qx "qdl: $SAMPLES/8801.PPP: field names differ from -'s; its rows are under -'s header" err ||
+    fail "the warning of another layout: $(cat err)"
+
+if command -v python3 >/dev/null; then
+    "$QDL" export --bom --lf "$SAMPLES/1001.FFF" >flags.csv
+    "$QDL" export -f jsonl "$SAMPLES/1001.FFF" "$SAMPLES/8801.PPP" >mixed.jsonl
+    python3 - flags.csv mixed.jsonl <<'PY' || fail "Python's csv and json modules disagree"
+import csv, json, sys
+raw = open(sys.argv[1], "rb").read()
+assert raw.startswith(b"\xef\xbb\xbffile,record,") and b"\r" not in raw, raw[:40]
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as f:
+    rows = list(csv.DictReader(f))
+assert len(rows) == 4, rows
+assert rows[0]["ACTION NEEDED_2"] == "EVERY 2 YEARS", rows[0]
+lines = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8")]
+assert [r["file"].rsplit("/", 1)[-1] for r in lines[3:5]] == ["1001.FFF", "8801.PPP"], lines
+assert lines[0]["ACTION NEEDED_4"] == "" and lines[4]["DESCRIPTION_2"] is not None, lines[4]
+assert all(isinstance(r["number"], (int, float)) for r in lines)
+PY
+fi
+echo "ok [qdl export_output]:${TIME:+ peak of 10/2,000 files:$peaks}"
