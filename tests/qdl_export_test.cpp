@@ -458,9 +458,7 @@ TEST_F(ExportFixture, DashReadsOneDataFileFromStandardInput) {
     EXPECT_EQ(json[0]["file"].str(), "-");
     EXPECT_EQ(json[0]["records"].size(), 3u);
     const QdlRun lines = qdl({"export", "-f", "jsonl", "-"}, input);
-    EXPECT_EQ(
-        JsonReader(lines.out.substr(0, lines.out.find('\n'))).document()["file"].str(),
-        "-");
+    EXPECT_EQ(JsonReader(lines.out.substr(0, lines.out.find('\n'))).document()["file"].str(), "-");
     const QdlRun garbled = qdl({"export", "-"}, "NOT A DATA FILE");
     EXPECT_EQ(garbled.status, 1);
     EXPECT_EQ(garbled.err.substr(0, 8), "qdl: -: ");
