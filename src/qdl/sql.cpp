@@ -1,11 +1,186 @@
 // qdl sql: one SQL statement over data files loaded into memory.
+#include <optional>
+
+#include "qdl/database.h"
+#include "qdl/output.h"
 #include "qdl/qdl.h"
+#include "qdl/table.h"
+#include "qdl/text.h"
 
 namespace quendal::qdl {
 
-int runSql(const Options&, std::istream&, std::ostream&, std::ostream& err) {
-    err << "qdl: sql: not built yet\n";
-    return usageStatus;
+namespace {
+
+// Pragmas that would point SQLite's temporary files somewhere, or put them
+// on disk at all.
+bool storesTemporaryFiles(const char* pragma) {
+    for (const char* name : {"temp_store", "temp_store_directory", "data_store_directory"})
+        if (pragma && sqlite3_stricmp(pragma, name) == 0) return true;
+    return false;
+}
+
+// The query may read and change the database in memory, but never reach a
+// file: no database attached (VACUUM INTO attaches one too), no extension
+// loaded, no temporary files.
+int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return second && sqlite3_stricmp(second, "load_extension") == 0 ? SQLITE_DENY
+                                                                            : SQLITE_OK;
+        case SQLITE_PRAGMA:
+            return storesTemporaryFiles(first) ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
+void sealOff(sqlite3* db) {
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(db, authorize, nullptr);
+}
+
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+// The query compiled, or the words of why not: SQLite's own, or "one
+// statement only" when anything but blanks, semicolons and comments follows
+// the first statement. Nothing of it has run.
+bool compile(sqlite3* db, const std::string& query, Statement& statement, std::string& problem) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db, query.data(), int(query.size()), 0, &statement.handle, &tail) !=
+        SQLITE_OK) {
+        problem = sqlite3_errmsg(db);
+        return false;
+    }
+    if (!statement.handle) {
+        problem = "no statement given";
+        return false;
+    }
+    // What is left compiles to nothing when it is only blanks, semicolons
+    // and comments; anything else is a second statement, sound or not.
+    Statement next;
+    const char* end = query.data() + query.size();
+    if (tail < end &&
+        (sqlite3_prepare_v3(db, tail, int(end - tail), 0, &next.handle, nullptr) != SQLITE_OK ||
+         next.handle)) {
+        problem = "one statement only";
+        return false;
+    }
+    return true;
+}
+
+void readCell(sqlite3_stmt* statement, int column, Cell& cell) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            cell.kind = Cell::Kind::integer;
+            cell.integer = sqlite3_column_int64(statement, column);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Kind::real;
+            cell.real = sqlite3_column_double(statement, column);
+            break;
+        case SQLITE_NULL:
+            cell.kind = Cell::Kind::null;
+            break;
+        default: {  // text, and a blob as the text of its bytes
+            const bool blob = sqlite3_column_type(statement, column) == SQLITE_BLOB;
+            const void* bytes = blob ? sqlite3_column_blob(statement, column)
+                                     : sqlite3_column_text(statement, column);
+            cell.kind = Cell::Kind::text;
+            cell.text.assign(static_cast<const char*>(bytes),
+                             std::size_t(sqlite3_column_bytes(statement, column)));
+        }
+    }
+}
+
+}  // namespace
+
+int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::optional<TableFormat> format = tableFormat(o.format);
+    if (!format) {
+        err << "qdl: sql: unknown format '" << visibleText(o.format)
+            << "' (text, tsv, csv or json)\n";
+        return usageStatus;
+    }
+    if (o.bom && *format != TableFormat::csv && *format != TableFormat::tsv) {
+        err << "qdl: sql: --bom goes with tsv or csv only\n";
+        return usageStatus;
+    }
+    if (o.operands.empty()) {
+        err << "qdl: sql: no query given\n";
+        return usageStatus;
+    }
+    const std::string& query = o.operands[0];
+    const std::vector<std::string> files(o.operands.begin() + 1, o.operands.end());
+
+    RecordDatabase db;
+    std::string problem;
+    if (!db.open({}, problem)) {
+        err << "qdl: sql: " << problem << "\n";
+        return usageStatus;
+    }
+    sealOff(db.handle());
+    // Compiled before any file is read: a mistake in the query is told at once.
+    Statement statement;
+    if (!compile(db.handle(), query, statement, problem)) {
+        err << "qdl: sql: " << visibleText(problem) << "\n";
+        return usageStatus;
+    }
+
+    AtomicOutput file;
+    if (o.output && !file.open(*o.output, problem)) {
+        err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
+        return usageStatus;
+    }
+    std::ostream& sink = o.output ? file.stream() : out;
+
+    bool allLoaded = true;
+    if (!db.addFiles(files, in, err, allLoaded, problem)) {
+        err << "qdl: sql: " << visibleText(problem) << "\n";
+        return usageStatus;
+    }
+
+    sqlite3_stmt* s = statement.handle;
+    const int columns = sqlite3_column_count(s);
+    std::optional<TableWriter> writer;
+    if (columns > 0) {  // a statement without a result, as DELETE, prints nothing
+        std::vector<std::string> names;
+        for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(s, c));
+        writer.emplace(sink, *format, TableStyle{!o.noHeader, o.bom, o.lf});
+        writer->columns(names);
+    }
+    std::vector<Cell> cells(static_cast<std::size_t>(columns));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) readCell(s, c, cells[std::size_t(c)]);
+        writer->row(cells);
+    }
+    if (rc != SQLITE_DONE) {
+        err << "qdl: sql: " << visibleText(sqlite3_errmsg(db.handle())) << "\n";
+        return usageStatus;
+    }
+    if (writer) writer->finish();
+
+    if (o.output) {
+        if (!file.commit(problem)) {
+            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
+            return usageStatus;
+        }
+    } else {
+        out.flush();
+        if (!out) {
+            err << "qdl: standard output: write failed\n";
+            return 1;
+        }
+    }
+    return allLoaded ? 0 : 1;
 }
 
 }  // namespace quendal::qdl

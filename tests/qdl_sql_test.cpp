@@ -1,0 +1,478 @@
+// qdl sql and export --format sqlite: the tables over the samples, each
+// output format, the queries refused, the files that do not load, and texts
+// that must come back as they went in.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "qdl/csv.h"
+#include "qdl/database.h"
+#include "qdl_run.h"
+#include "store/data_file.h"
+
+namespace quendal::qdl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using quendal::test::readFile;
+using quendal::test::TempDir;
+using quendal::test::writeFile;
+
+std::string sample(const std::string& name) {
+    return std::string(QUENDAL_SAMPLES_DIR) + "/" + name;
+}
+
+// The rows of a query over a database file, as sqlite3 lists them: columns
+// joined by "|", NULL as "NULL".
+std::vector<std::string> rowsOf(const fs::path& db, const std::string& query) {
+    sqlite3* handle = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return {"cannot open " + db.string()};
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(handle, query.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        rows.push_back(sqlite3_errmsg(handle));
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            if (c) row += '|';
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            row += text ? std::string(text, std::size_t(sqlite3_column_bytes(s, c))) : "NULL";
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    return rows;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string vendorsQuery =
+    "select department, yymm, record, t4 as vendor, number from records join files "
+    "using (file) where record <= 2 order by yymm, record";
+
+TEST(QdlSql, PrintsTheResultInEachFormat) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{},
+         "department  yymm  record  vendor                     number\n"
+         "----------  ----  ------  -------------------------  ------\n"
+         "PPP         8801       1  BLUERIDGE SUPPLY            373.8\n"
+         "PPP         8801       2  CAPITOL OFFICE PRODUCTS     125.5\n"
+         "PPP         8802       1  VALLEY PLUMBING WHOLESALE  142.18\n"
+         "PPP         8802       2  CAPITOL OFFICE PRODUCTS       458\n"},
+        {{"-f", "tsv"},
+         "department\tyymm\trecord\tvendor\tnumber\n"
+         "PPP\t8801\t1\tBLUERIDGE SUPPLY\t373.8\n"
+         "PPP\t8801\t2\tCAPITOL OFFICE PRODUCTS\t125.5\n"
+         "PPP\t8802\t1\tVALLEY PLUMBING WHOLESALE\t142.18\n"
+         "PPP\t8802\t2\tCAPITOL OFFICE PRODUCTS\t458\n"},
+        {{"--format", "csv"},
+         "department,yymm,record,vendor,number\r\n"
+         "PPP,8801,1,BLUERIDGE SUPPLY,373.8\r\n"
+         "PPP,8801,2,CAPITOL OFFICE PRODUCTS,125.5\r\n"
+         "PPP,8802,1,VALLEY PLUMBING WHOLESALE,142.18\r\n"
+         "PPP,8802,2,CAPITOL OFFICE PRODUCTS,458\r\n"},
+        {{"-f", "csv", "--no-header", "--lf", "--bom"},
+         "\xEF\xBB\xBFPPP,8801,1,BLUERIDGE SUPPLY,373.8\n"
+         "PPP,8801,2,CAPITOL OFFICE PRODUCTS,125.5\n"
+         "PPP,8802,1,VALLEY PLUMBING WHOLESALE,142.18\n"
+         "PPP,8802,2,CAPITOL OFFICE PRODUCTS,458\n"},
+        {{"-f", "json"},
+         "[\n"
+         "  {\"department\": \"PPP\", \"yymm\": 8801, \"record\": 1, \"vendor\": \"BLUERIDGE "
+         "SUPPLY\", \"number\": 373.8},\n"
+         "  {\"department\": \"PPP\", \"yymm\": 8801, \"record\": 2, \"vendor\": \"CAPITOL "
+         "OFFICE PRODUCTS\", \"number\": 125.5},\n"
+         "  {\"department\": \"PPP\", \"yymm\": 8802, \"record\": 1, \"vendor\": \"VALLEY "
+         "PLUMBING WHOLESALE\", \"number\": 142.18},\n"
+         "  {\"department\": \"PPP\", \"yymm\": 8802, \"record\": 2, \"vendor\": \"CAPITOL "
+         "OFFICE PRODUCTS\", \"number\": 458}\n"
+         "]\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"sql"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {vendorsQuery, sample("8801.PPP"), sample("8802.PPP")});
+        const QdlRun r = qdl(args);
+        SCOPED_TRACE(c.options.empty() ? "text" : c.options[1]);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// The README's examples over the sample purchase orders: the totals by
+// department (t3) and by P.O. number (t2).
+TEST(QdlSql, TheReadmeExamplesTotalTheSamplePurchaseOrders) {
+    struct Case {
+        std::string query, out;
+    };
+    const Case cases[] = {
+        {"select t3 as department, sum(number) as total from records group by t3 "
+         "order by total desc",
+         "department  total\n"
+         "----------  -------\n"
+         "MMM         2698.75\n"
+         "RAD          1101.3\n"
+         "LEG          657.89\n"
+         "DTO          644.45\n"},
+        {"select t2 as site, sum(number) as total from records group by t2 "
+         "order by total desc",
+         "site  total\n"
+         "----  ------\n"
+         "1009    1250\n"
+         "1010   865.3\n"
+         "1013  684.12\n"
+         "1006     458\n"
+         "1001   373.8\n"
+         "1007   312.4\n"
+         "1008  248.65\n"
+         "1003     236\n"
+         "1011  219.99\n"
+         "1005  142.18\n"
+         "1002   125.5\n"
+         "1012    96.5\n"
+         "1004   89.95\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QdlRun r =
+            qdl({"sql", c.query, sample("8801.PPP"), sample("8802.PPP"), sample("8803.PPP")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(QdlSql, CellsKeepTheirSqlTypesAndColumnNamesAreMadeUnique) {
+    const QdlRun r = qdl({"sql", "-f", "json",
+                          "select null as n, 7 as a, 2.5 as a, 'x' as t, x'4142' as b, "
+                          "9007199254740993 as big"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "[\n  {\"n\": null, \"a\": 7, \"a_2\": 2.5, \"t\": \"x\", \"b\": \"AB\", "
+              "\"big\": 9007199254740993}\n]\n");
+}
+
+TEST(QdlSql, QueriesThatAreRefusedRunNothingAndExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"sql", "select t9 from records"}, "qdl: sql: no such column: t9\n"},
+        {{"sql", "how much did we spend"}, "qdl: sql: near \"how\": syntax error\n"},
+        {{"sql", "select 1; drop table records"}, "qdl: sql: one statement only\n"},
+        {{"sql", "select 1; select 2"}, "qdl: sql: one statement only\n"},
+        {{"sql", "select 1; selec 2"}, "qdl: sql: one statement only\n"},
+        {{"sql", "  ; -- nothing\n"}, "qdl: sql: no statement given\n"},
+        {{"sql"}, "qdl: sql: no query given\n"},
+        {{"sql", "-f", "x", "select 1"}, "qdl: sql: unknown format 'x' (text, tsv, csv or json)\n"},
+        {{"sql", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
+        {{"sql", "-f", "json", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
+        // Control characters of a query come back visible, not to the terminal.
+        {{"sql", "select x\x1b[2J"}, "qdl: sql: unrecognized token: \"^[\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const QdlRun r = qdl(c.args);
+        EXPECT_EQ(r.status, usageStatus);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    // A statement, then blanks, semicolons and comments, is one statement.
+    const QdlRun one = qdl({"sql", "-f", "csv", "select 1 as n;; -- the end\n/* really */ ;"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, "n\r\n1\r\n");
+}
+
+TEST(QdlSql, NoStatementReachesAFile) {
+    TempDir dir;
+    const std::string db = (dir.path() / "x.db").string();
+    const std::string queries[] = {
+        "attach '" + db + "' as x",
+        "attach 'file:" + db + "?mode=rwc' as x",
+        "vacuum into '" + db + "'",
+        "select load_extension('" + db + "')",
+        "pragma temp_store_directory = '" + dir.path().string() + "'",
+    };
+    for (const std::string& q : queries) {
+        SCOPED_TRACE(q);
+        const QdlRun r = qdl({"sql", q, sample("8801.PPP")});
+        EXPECT_EQ(r.status, usageStatus);
+        EXPECT_TRUE(r.err.starts_with("qdl: sql: ")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+    // The database in memory is the query's to change.
+    const QdlRun r = qdl({"sql", "delete from records", sample("8801.PPP")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+// The files that do not load are told and left out; the tables are there
+// whatever loads, even nothing.
+TEST(QdlSql, FilesThatDoNotLoadAreToldAndLeftOut) {
+    TempDir dir;
+    const std::string garbled = (dir.path() / "8899.PPP").string();
+    writeFile(garbled, dataFile({"\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"lots\""}));
+    const std::string missing = (dir.path() / "8898.PPP").string();
+    const std::string counts =
+        "select (select count(*) from files) as files, (select count(*) from records) as records";
+
+    QdlRun r = qdl({"sql", "-f", "csv", counts});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "files,records\r\n0,0\r\n");
+
+    r = qdl({"sql", "-f", "csv", counts, missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + missing + ": not found\n");
+    EXPECT_EQ(r.out, "files,records\r\n0,0\r\n");
+
+    r = qdl({"sql", "-f", "csv", counts, sample("8801.PPP"), garbled, sample("8802.PPP")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + garbled + ": line 2: record 1, item 7: not a number\n");
+    EXPECT_EQ(r.out, "files,records\r\n2,8\r\n");
+
+    // Named twice or thrice, a file is read once and said so once.
+    r = qdl({"sql", "-f", "csv", counts, sample("8801.PPP"), sample("8801.PPP"), sample("8802.PPP"),
+             sample("8801.PPP")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "qdl: " + sample("8801.PPP") + ": given more than once; read once\n");
+    EXPECT_EQ(r.out, "files,records\r\n2,8\r\n");
+}
+
+TEST(QdlSql, FilesRowsNameTheFileAsGivenWithItsDepartmentAndMonth) {
+    const std::string query =
+        "select file, department, yymm, title, date_line, name1, name6, number_name from files";
+    const QdlRun r = qdl({"sql", "-f", "csv", "--lf", query, "-"}, readFile(sample("8801.MMM")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "file,department,yymm,title,date_line,name1,name6,number_name\n"
+              "-,,,MAINTENANCE RECORDS - MAINT SHOP,JANUARY 1988,DATE WORK PERFORMED,"
+              "SITE/WORK PERFORMED,NOT USED\n");
+
+    struct Name {
+        std::string file;
+        std::optional<std::string> department;
+        std::optional<int> yymm;
+    };
+    const Name names[] = {
+        {"8801.PPP", "PPP", 8801},
+        {"data/0912.mmm", "MMM", 912},
+        {"1001.FFF", "FFF", 1001},
+        {"-", std::nullopt, std::nullopt},
+        {"NOTES", std::nullopt, std::nullopt},
+        {".8801", std::nullopt, std::nullopt},
+        {"12345.PPP", "PPP", std::nullopt},
+        {"88A1.PPP", "PPP", std::nullopt},
+        {"8801.PPP.OLD", "OLD", std::nullopt},
+        {"8801.", std::nullopt, std::nullopt},
+        {"8801.PPP/", std::nullopt, std::nullopt},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.file);
+        EXPECT_EQ(departmentOf(n.file), n.department);
+        EXPECT_EQ(yymmOf(n.file), n.yymm);
+    }
+}
+
+// Quotes, commas, line breaks and CP437 letters (é, ░, ═) go into the
+// database as UTF-8 and come out of every format as they went in.
+struct SqlAwkwardTexts : ::testing::Test {
+    TempDir dir;
+    std::string file;
+    void SetUp() override {
+        RecordStore store;
+        store.fieldNames = {"SAY \"WHAT\"", "A, B", "CAF\x82", "", "", "", "COST \xB0"};
+        store.dataTitle = "LINES\r\nTWO";
+        store.dateLine = "\xCD\xCD";
+        store.recordCount = 1;
+        store.record(1).text = {
+            "He said \"hi\", twice", "line one\r\nline two", "\x82t\xB0", "tab\there", "", ""};
+        store.record(1).number = -0.25;
+        file = (dir.path() / "8801.PPP").string();
+        writeFile(file, dataFileBytes(store));
+    }
+};
+
+const std::string awkwardTexts[] = {"He said \"hi\", twice", "line one\r\nline two",
+                                    "\xC3\xA9t\xE2\x96\x91", "tab\there"};
+
+TEST_F(SqlAwkwardTexts, TextsComeBackThroughEveryFormat) {
+    const std::string query = "select t1, t2, t3, t4, number from records";
+    const QdlRun csv = qdl({"sql", "-f", "csv", query, file});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<CsvRow> rows;
+    std::string problem;
+    ASSERT_TRUE(readCsv(csv.out, rows, problem)) << problem;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].fields,
+              (std::vector<std::string>{awkwardTexts[0], awkwardTexts[1], awkwardTexts[2],
+                                        awkwardTexts[3], "-0.25"}));
+
+    EXPECT_EQ(qdl({"sql", "-f", "tsv", "--no-header", query, file}).out,
+              "He said \"hi\", twice\tline one\\r\\nline two\t\xC3\xA9t\xE2\x96\x91\ttab\\there\t"
+              "-0.25\n");
+    EXPECT_EQ(qdl({"sql", "-f", "json", query, file}).out,
+              "[\n  {\"t1\": \"He said \\\"hi\\\", twice\", \"t2\": \"line one\\r\\nline two\", "
+              "\"t3\": \"\xC3\xA9t\xE2\x96\x91\", \"t4\": \"tab\\there\", \"number\": -0.25}\n]\n");
+    // For people, a line break is shown, not made.
+    EXPECT_EQ(qdl({"sql", "select t2 from records", file}).out,
+              "t2\n--------------------\nline one^M^Jline two\n");
+
+    const QdlRun header = qdl({"sql", "-f", "tsv", "--no-header",
+                               "select name1, name2, name3, number_name, title, date_line "
+                               "from files",
+                               file});
+    EXPECT_EQ(header.out,
+              "SAY \"WHAT\"\tA, B\tCAF\xC3\xA9\tCOST \xE2\x96\x91\tLINES\\r\\nTWO\t"
+              "\xE2\x95\x90\xE2\x95\x90\n");
+}
+
+TEST_F(SqlAwkwardTexts, TextsComeBackFromTheDatabaseFile) {
+    const fs::path db = dir.path() / "out.db";
+    const QdlRun r = qdl({"export", "-f", "sqlite", "-o", db.string(), file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rowsOf(db, "select t1, t2, t3, t4, t5, number, typeof(number) from records"),
+              std::vector<std::string>{awkwardTexts[0] + "|" + awkwardTexts[1] + "|" +
+                                       awkwardTexts[2] + "|" + awkwardTexts[3] + "||-0.25|real"});
+    EXPECT_EQ(rowsOf(db, "select name1, name3, name4, number_name, title from files"),
+              std::vector<std::string>{"SAY \"WHAT\"|CAF\xC3\xA9||COST \xE2\x96\x91|LINES\r\nTWO"});
+}
+
+struct SqliteExport : ::testing::Test {
+    TempDir dir;
+    fs::path db = dir.path() / "orders.db";
+    std::vector<std::string> exportTo(const fs::path& target, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"export", "--format", "sqlite", "--output",
+                                         target.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+};
+
+TEST_F(SqliteExport, WritesBothTablesWhole) {
+    const QdlRun r = qdl(exportTo(db, {sample("8801.PPP"), sample("8802.PPP"), "-"}),
+                         readFile(sample("1001.FFF")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(
+        rowsOf(db, "select type, name from sqlite_master order by name"),
+        (std::vector<std::string>{"table|files", "table|records", "index|sqlite_autoindex_files_1",
+                                  "index|sqlite_autoindex_records_1"}));
+    EXPECT_EQ(rowsOf(db,
+                     "select substr(file, -8), department, yymm, count(record), "
+                     "sum(number) from files join records using (file) group by file "
+                     "order by file"),
+              (std::vector<std::string>{"-|NULL|NULL|4|1231727.0", "8801.PPP|PPP|8801|4|825.25",
+                                        "8802.PPP|PPP|8802|4|1161.23"}));
+    EXPECT_EQ(rowsOf(db,
+                     "select typeof(record), typeof(number), t4 from records "
+                     "where file like '%8801.PPP' and record = 1"),
+              std::vector<std::string>{"integer|real|BLUERIDGE SUPPLY"});
+    // Nothing beside it: no temporary file, no journal.
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"orders.db"});
+    // The file gets the mode any new file gets, not the temporary file's.
+    EXPECT_NE(fs::status(db).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST_F(SqliteExport, AnExistingDatabaseIsReplacedOnlyWithForce) {
+    ASSERT_EQ(qdl(exportTo(db, {sample("8801.PPP")})).status, 0);
+    const std::string before = readFile(db);
+
+    QdlRun r = qdl(exportTo(db, {sample("8802.PPP")}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + db.string() + ": exists; give --force to replace it\n");
+    EXPECT_EQ(readFile(db), before);
+
+    r = qdl(exportTo(db, {"--force", sample("8802.PPP")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rowsOf(db, "select substr(file, -8) from files"),
+              std::vector<std::string>{"8802.PPP"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"orders.db"});
+}
+
+TEST_F(SqliteExport, AFileThatDoesNotLoadIsLeftOut) {
+    const std::string garbled = (dir.path() / "8899.PPP").string();
+    writeFile(garbled,
+              "\"AMOUNT\",2,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\"\r\n"
+              "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",7\r\n");
+    const QdlRun r =
+        qdl(exportTo(db, {sample("8801.PPP"), garbled, sample("8802.PPP"), sample("8802.PPP")}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + garbled +
+                         ": the header announces 2 records, the file holds 1\n"
+                         "qdl: " +
+                         sample("8802.PPP") + ": given more than once; read once\n");
+    EXPECT_EQ(rowsOf(db, "select count(*) from files union all select count(*) from records"),
+              (std::vector<std::string>{"2", "8"}));
+}
+
+TEST_F(SqliteExport, OutputThatCannotBeWrittenLeavesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string nowhere = (dir.path() / "nowhere" / "x.db").string();
+    const Case cases[] = {
+        {{"export", "-f", "sqlite", sample("8801.PPP")},
+         "qdl: export: --format sqlite writes a file; give --output FILE.db\n"},
+        {{"export", "-f", "sqlite", "-o", nowhere, sample("8801.PPP")},
+         "qdl: " + nowhere + ": cannot be written: No such file or directory\n"},
+        {{"export", "-f", "sqlite", "-o", dir.path().string(), "--force", sample("8801.PPP")},
+         "qdl: " + dir.path().string() + ": cannot be written: is a directory\n"},
+        {{"export", "-f", "sqlite", "-o", "/dev/null", "--force", sample("8801.PPP")},
+         "qdl: /dev/null: cannot be written: not a regular file\n"},
+        {{"export", "-f", "sqlite", "-o", db.string()}, "qdl: export: no data file given\n"},
+        {{"export", "-f", "sqlite", "-o", db.string(), "--bom", sample("8801.PPP")},
+         "qdl: export: --bom is for csv; a database takes no byte-order mark\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const QdlRun r = qdl(c.args);
+        EXPECT_EQ(r.status, usageStatus);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+}
+
+TEST(QdlSqlOutput, WritesTheResultFileWhole) {
+    TempDir dir;
+    const fs::path out = dir.path() / "totals.csv";
+    QdlRun r = qdl({"sql", "-f", "csv", "-o", out.string(), "select count(*) as n from records",
+                    sample("8801.PPP")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(out), "n\r\n4\r\n");
+
+    // A query that fails as it runs leaves the old file.
+    r = qdl({"sql", "-f", "csv", "-o", out.string(),
+             "select abs(-9223372036854775807 - 1) from records", sample("8801.PPP")});
+    EXPECT_EQ(r.status, usageStatus);
+    EXPECT_EQ(r.err, "qdl: sql: integer overflow\n");
+    EXPECT_EQ(readFile(out), "n\r\n4\r\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"totals.csv"});
+
+    const std::string nowhere = (dir.path() / "nowhere" / "x.csv").string();
+    r = qdl({"sql", "-o", nowhere, "select 1"});
+    EXPECT_EQ(r.status, usageStatus);
+    EXPECT_EQ(r.err, "qdl: " + nowhere + ": cannot be written: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quendal::qdl::test
