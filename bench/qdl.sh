@@ -4,7 +4,10 @@
 # CSV (10,000 across ten departments), against the plain loop over the same
 # bytes (the practical limit) and against mawk, gawk, Python's csv module and
 # miller writing the same rows, each output compared byte for byte with
-# qdl's; qdl's peak RSS at each scale; and a due list over 100 flag files.
+# qdl's; qdl's peak RSS at each scale; a due list over 100 flag files; and
+# SQL over 1,000 files: the SQLite export against qdl's CSV read by
+# sqlite3's own .import, and a qdl sql query end to end, its totals checked
+# against sqlite3's over the exported database.
 # Every job runs pinned to one CPU, ROUNDS rounds (7 unless given) in
 # rotating order. It never fails because something is slow.
 #
@@ -172,3 +175,68 @@ due_lines=$("$QDL" due --date 2025-01-01 "$WORK/flags" | wc -l)
 echo
 printf '%-46s %9s %9s   %s\n' "measure" "median ms" "best ms" "goal"
 printf '%-46s %9s %9s   %s\n' "qdl due, 100 flag files x 120 ($due_lines lines due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms"
+
+# SQL over the 1,000 files of one department: qdl's own database against the
+# CSV export read by sqlite3's .import (into a table of its own making, the
+# cheapest it has: no key to keep), and a query end to end beside the CSV
+# export alone.
+SQLITE3=/usr/bin/sqlite3
+FILES=(*.PPP)
+QUERY="select t2, sum(number) from records group by t2"
+sqlite_job() { "${PIN[@]}" "$QDL" export --format sqlite --force -o "$WORK/out/qdl.db" "${FILES[@]}"; }
+import_job() {
+    rm -f "$WORK/out/import.db"
+    "${PIN[@]}" "$QDL" export --format csv "${FILES[@]}" >"$WORK/out/export.csv"
+    "${PIN[@]}" "$SQLITE3" "$WORK/out/import.db" ".import --csv $WORK/out/export.csv records" 2>/dev/null
+}
+sql_job() { "${PIN[@]}" "$QDL" sql "$QUERY" "${FILES[@]}" >/dev/null; }
+sql_csv_job() { "${PIN[@]}" "$QDL" sql -f csv "$QUERY" "${FILES[@]}" >/dev/null; }
+# What the query alone costs SQLite, over the database made beforehand.
+query_job() { "${PIN[@]}" "$SQLITE3" -csv "$WORK/out/qdl.db" "$QUERY" >/dev/null; }
+sql_jobs=(qdl_job sqlite_job sql_job sql_csv_job)
+have "$SQLITE3" && sql_jobs+=(import_job query_job) ||
+    echo "bench: $SQLITE3 is missing; no .import to compare with (apt-get install sqlite3)"
+declare -A NOTE=()
+sqlite_job || NOTE[sqlite_job]="exit status $?"
+if have "$SQLITE3"; then
+    import_job || NOTE[import_job]="exit status $?"
+    # The same sums from qdl sql as from sqlite3 over qdl's database.
+    "$QDL" sql -f tsv --no-header "$QUERY order by t2" "${FILES[@]}" | tr '\t' '|' >"$WORK/out/sql.sums"
+    "$SQLITE3" "$WORK/out/qdl.db" "$QUERY order by t2" >"$WORK/out/sqlite3.sums"
+    cmp -s "$WORK/out/sql.sums" "$WORK/out/sqlite3.sums" || NOTE[sql_job]="sums DIFFER from sqlite3's"
+    [ "$("$SQLITE3" "$WORK/out/import.db" 'select count(*) from records')" = "$("$SQLITE3" "$WORK/out/qdl.db" 'select count(*) from records')" ] ||
+        NOTE[import_job]="row count DIFFERS from qdl's database"
+fi
+db_kib=$(($(wc -c <"$WORK/out/qdl.db") / 1024))
+rounds "$ROUNDS" "${sql_jobs[@]}"
+echo
+echo "SQL: ${#FILES[@]} files x 120 records, $(("${#FILES[@]}" * 120)) rows, a database of $db_kib KiB"
+table_head "export csv"
+row "qdl export --format csv (the reference)" qdl_job qdl_job "" "${NOTE[qdl_job]:-}"
+row "qdl export --format sqlite" sqlite_job qdl_job "faster than the pair below" "${NOTE[sqlite_job]:-}"
+have "$SQLITE3" && row "qdl export --format csv, then sqlite3 .import" import_job qdl_job "" "${NOTE[import_job]:-}"
+row "qdl sql: sum(number) group by t2, as text" sql_job qdl_job "under 500 ms, <=2x export csv" "${NOTE[sql_job]:-}"
+row "qdl sql: the same as CSV" sql_csv_job qdl_job "" ""
+have "$SQLITE3" && row "sqlite3: the query alone, over qdl's database" query_job qdl_job "" ""
+have "$SQLITE3" && printf '%-46s %31s   %s\n' "export sqlite / (export csv + .import)" \
+    "$(ratio "$(median_of sqlite_job)" "$(median_of import_job)")" "<1x"
+printf '%-46s %31s   %s\n' "qdl sql / export csv" "$(ratio "$(median_of sql_job)" "$(median_of qdl_job)")" "<=2x"
+
+# The SQLite export's peak memory: SQLite's page cache and one file at a
+# time, whatever the number of files.
+if have "$TIME"; then
+    for scale in 100 1000 10000; do
+        case $scale in
+        100) FILES=(*.PPP); FILES=("${FILES[@]:0:100}") ;;
+        1000) FILES=(*.PPP) ;;
+        *) FILES=(); for ext in "${DEPARTMENTS[@]}"; do FILES+=(*."$ext"); done ;;
+        esac
+        for _ in 1 2 3; do
+            "${PIN[@]}" "$TIME" -f %M -o "$WORK/rss" "$QDL" export --format sqlite --force -o "$WORK/out/rss.db" "${FILES[@]}"
+            cat "$WORK/rss"
+        done | sort -n | head -1 >"$WORK/rss.min"
+        RSS[sqlite$scale]=$(cat "$WORK/rss.min")
+    done
+    echo "qdl export --format sqlite peak RSS: ${RSS[sqlite100]} kB (100 files), ${RSS[sqlite1000]} kB (1,000)," \
+        "${RSS[sqlite10000]} kB (10,000); 10,000 / 100: $(ratio "${RSS[sqlite10000]}" "${RSS[sqlite100]}") (goal: about 1x)"
+fi
