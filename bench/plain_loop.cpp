@@ -244,17 +244,37 @@ int csv(int argc, char** argv) {
         const char* p = buf.data();
         const char* end = p + size;
         if (first) {
-            // file,record, the six field names and the number's
+            // file,record, the six field names and the number's, made unique
+            // as qdl makes them: an empty one named by its place, a repeat
+            // given _2, _3 …
             Splitter s(p, end);
             Item header[11];
             for (Item& item : header) item = s.next();
-            out += "file,record";
-            for (int f = 4; f < 10; ++f) {
-                out += ',';
-                appendField(out, header[f].raw, header[f].hasQuote);
+            std::vector<std::string> names{"file", "record"};
+            for (int f = 4; f < 10; ++f)
+                names.emplace_back(header[f].raw.empty() ? "field" + std::to_string(f - 3)
+                                                         : std::string(header[f].raw));
+            names.emplace_back(header[0].raw.empty() ? "number" : std::string(header[0].raw));
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const auto taken = [&](const std::string& n) {
+                    for (std::size_t k = 0; k < names.size(); ++k)
+                        if (k != i && names[k] == n) return true;
+                    return false;
+                };
+                if (!taken(names[i])) continue;
+                bool earlier = false;
+                for (std::size_t k = 0; k < i; ++k) earlier = earlier || names[k] == names[i];
+                if (!earlier) continue;
+                for (int n = 2;; ++n)
+                    if (!taken(names[i] + "_" + std::to_string(n))) {
+                        names[i] += "_" + std::to_string(n);
+                        break;
+                    }
             }
-            out += ',';
-            appendField(out, header[0].raw, header[0].hasQuote);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (i) out += ',';
+                appendField(out, names[i], names[i].find('"') != std::string::npos);
+            }
             out += "\r\n";
             first = false;
         }
