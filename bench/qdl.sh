@@ -171,10 +171,10 @@ fi
 
 due_job() { "${PIN[@]}" "$QDL" due --date 2099-12-31 "$WORK/flags" >/dev/null; }
 rounds "$ROUNDS" due_job
-due_lines=$("$QDL" due --date 2025-01-01 "$WORK/flags" | wc -l)
+due_records=$("$QDL" due -f tsv --no-header --date 2025-01-01 "$WORK/flags" | wc -l)
 echo
 printf '%-46s %9s %9s   %s\n' "measure" "median ms" "best ms" "goal"
-printf '%-46s %9s %9s   %s\n' "qdl due, 100 flag files x 120 ($due_lines lines due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms"
+printf '%-46s %9s %9s   %s\n' "qdl due (text), 100 flag files x 120 ($due_records due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms (and 50)"
 
 # SQL over the 1,000 files of one department: qdl's own database against the
 # CSV export read by sqlite3's .import (into a table of its own making, the
