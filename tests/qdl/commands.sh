@@ -1,18 +1,8 @@
 # The real qdl binary on a copy of the samples: each subcommand, its exit
 # status as cron sees it, and errors on stderr as "qdl: FILE: message".
 #   bash commands.sh QDL QUENDAL SAMPLES
-set -euo pipefail
-export LC_ALL=C.UTF-8
-
-QDL=$(realpath "$1")
-SAMPLES=$(realpath "$3")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-test.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib/setup.bash" "$@"
 cp -R "$SAMPLES/." "$WORK/"
-cd "$WORK"
-
-fail() { echo "FAIL [qdl commands]: $*" >&2; exit 1; }
-status() { set +e; "$@" >"$WORK/out" 2>"$WORK/err"; echo $?; set -e; }
 
 [ "$(status "$QDL" --version)" = 0 ] && grep -qx 'qdl 2.0' out || fail "--version: $(cat out)"
 [ "$(status "$QDL" --help)" = 0 ] && grep -q '^usage: qdl export' out || fail "--help"

@@ -3,15 +3,9 @@
 # own), COMP_CWORD, COMP_LINE and COMP_POINT, then the function called.
 # Without bash-completion (a bare machine), and with it where it is installed.
 #   bash completion.sh QDL QUENDAL SAMPLES
-set -euo pipefail
-export LC_ALL=C.UTF-8
-
-QDL=$(realpath "$1")
 SCRIPT=$(realpath "$(dirname "$0")/../../src/qdl/completion.bash")
 PAGE=$(realpath "$(dirname "$0")/../../doc/qdl.1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-completion.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-fail() { echo "FAIL [qdl completion]: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/setup.bash" "$@"
 
 # Files and directories for the file cases: due completes directories only;
 # "--odd" is a file only after "--".

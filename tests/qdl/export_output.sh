@@ -2,17 +2,8 @@
 # memory of one file however many there are, - as standard input, --bom and
 # --lf, JSON lines, and a header of unique names.
 #   bash export_output.sh QDL QUENDAL SAMPLES
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/lib/setup.bash" "$@"
 
-QDL=$(realpath "$1")
-SAMPLES=$(realpath "$3")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-export.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-
-fail() { echo "FAIL [qdl export_output]: $*" >&2; exit 1; }
-status() { set +e; "$@" >out 2>err; echo $?; set -e; }
 
 TIME=
 if /usr/bin/time -f %M -o /dev/null true 2>/dev/null; then TIME=/usr/bin/time; fi

@@ -1,15 +1,8 @@
 # qdl import reads its CSV as a stream, from a pipe or by path: inputs of any
 # size in the memory of a row, refused at the record past the last.
 #   bash import_stream.sh QDL QUENDAL SAMPLES
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/lib/setup.bash" "$@"
 
-QDL=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-import.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-
-fail() { echo "FAIL [qdl import_stream]: $*" >&2; exit 1; }
 
 # GNU time gives the peak resident set; without it only the messages are checked.
 TIME=

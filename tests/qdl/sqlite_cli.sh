@@ -3,17 +3,9 @@
 # and a database of 10,000 files written in memory that does not grow with
 # them.
 #   bash sqlite_cli.sh QDL QUENDAL SAMPLES
-set -euo pipefail
-export LC_ALL=C.UTF-8
-
-QDL=$(realpath "$1")
-SAMPLES=$(realpath "$3")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/qdl-sqlite.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/lib/setup.bash" "$@"
 cp -R "$SAMPLES/." "$WORK/"
-cd "$WORK"
 
-fail() { echo "FAIL [qdl sqlite_cli]: $*" >&2; exit 1; }
 command -v sqlite3 >/dev/null || { echo "skip [qdl sqlite_cli]: no sqlite3 (apt-get install sqlite3)"; exit 0; }
 
 "$QDL" export -f sqlite -o all.db 88*.PPP 88*.MMM 1001.FFF || fail "export: $?"
