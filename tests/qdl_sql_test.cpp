@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "qdl/csv.h"
 #include "qdl/database.h"
+#include "qdl/record_tables.h"
 #include "qdl_run.h"
 #include "store/data_file.h"
 
@@ -449,6 +453,201 @@ TEST_F(SqliteExport, OutputThatCannotBeWrittenLeavesNothing) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+}
+
+// qdl sql's tables against the real ones export --format sqlite makes, over
+// the same few hundred files: every query gives the same rows, including
+// the joins that would take minutes were each lookup a scan.
+struct SqlTablesLikeRealOnes : ::testing::Test {
+    static inline TempDir dir;
+    static inline std::vector<std::string> files;
+    static inline RecordDatabase real;
+    static inline RecordTables tables;
+
+    static void SetUpTestSuite() {
+        RecordStore store;
+        store.fieldNames = {"DATE", "P.O.", "DEPT", "VENDOR", "ITEM", "NOTE", "AMOUNT"};
+        store.dataTitle = "ORDERS";
+        store.dateLine = "1988";
+        int k = 0;
+        for (int f = 0; f < 200; ++f) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.%s", 8801 + f, f % 3 ? "PPP" : "mmm");
+            // A file of no records among the others, and names without a month.
+            store.recordCount = f == 7 ? 0 : 120;
+            for (int i = 1; i <= store.recordCount; ++i, ++k) {
+                store.record(i).text = {
+                    std::to_string(880100 + i % 28),
+                    std::to_string(k % 12000),  // most come twice
+                    k % 5 ? "MMM" : "CAF\x82",       "SUPPLY " + std::to_string(i % 17),
+                    i % 2 ? "" : "BALLASTS, \"2\"",  std::to_string(i)};
+                store.record(i).number = i % 4 == 0   ? 0
+                                         : i % 4 == 1 ? -0.0
+                                         : i % 4 == 2 ? i * 1.25
+                                                      : i;
+            }
+            const std::string path = (dir.path() / (f == 11   ? "NOTES"
+                                                    : f == 12 ? "12345.PPP"
+                                                              : name))
+                                         .string();
+            writeFile(path, dataFileBytes(store));
+            files.push_back(path);
+        }
+        files.push_back(files[3]);  // read once
+        std::istringstream in;
+        std::ostringstream err;
+        std::string problem;
+        bool allLoaded = false;
+        ASSERT_TRUE(real.open({}, problem)) << problem;
+        ASSERT_TRUE(real.addFiles(files, in, err, allLoaded, problem)) << problem;
+        ASSERT_TRUE(tables.open(problem)) << problem;
+        tables.addFiles(files, in, err, allLoaded);
+        ASSERT_TRUE(allLoaded);
+    }
+    static void TearDownTestSuite() {
+        std::string ignored;
+        real.close(ignored);
+    }
+};
+
+// The rows, sorted, each cell with its type: i:7, r:0.5, t:text, null.
+std::vector<std::string> typedRows(sqlite3* db, const std::string& query) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        return {sqlite3_errmsg(db)};
+    std::vector<std::string> rows;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            char real[32];
+            switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    row += "i:" + std::to_string(sqlite3_column_int64(s, c));
+                    break;
+                case SQLITE_FLOAT:
+                    std::snprintf(real, sizeof real, "r:%.17g", sqlite3_column_double(s, c));
+                    row += real;
+                    break;
+                case SQLITE_NULL:
+                    row += "null";
+                    break;
+                default:
+                    row +=
+                        "t:" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                           std::size_t(sqlite3_column_bytes(s, c)));
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    if (rc != SQLITE_DONE) rows.push_back(sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_F(SqlTablesLikeRealOnes, EveryQueryGivesTheSameRows) {
+    struct Case {
+        Case(const char* q, bool m = true) : query(q), matches(m) {}
+        std::string query;
+        bool matches;
+    };
+    const Case cases[] = {
+        "select name, type, cid from pragma_table_info('records')",
+        "select name, type, cid from pragma_table_info('files')",
+        "select rowid, * from files",
+        "select count(*), sum(number), min(rowid), max(rowid) from records",
+        // The joins: on the file, on a text of each side, on two texts.
+        "select r.rowid, f.rowid, f.department, f.yymm, r.record from records r "
+        "join files f using (file)",
+        "select f.yymm, count(*) from files f join records r on r.file = f.file "
+        "where f.department = 'PPP' group by f.yymm",
+        "select a.rowid, b.rowid from records a join records b on a.t2 = b.t2 "
+        "where a.rowid <> b.rowid",
+        "select a.rowid, b.rowid from records a join records b on a.t2 = b.t2 and a.t6 = b.t6 "
+        "and a.rowid < b.rowid",
+        "select count(*) from records a join records b on a.t2 is b.t2 and a.record = b.record",
+        // A lookup for every kind of value against every kind of column; a
+        // value of another type, or another collation, compares as SQLite
+        // compares it.
+        "select rowid from records where file = (select file from files where rowid = 5)",
+        "select rowid from records where t2 = 1009",
+        "select rowid from records where t2 = '1009'",
+        {"select rowid from records where t2 = 1009.0", false},
+        "select rowid from records where t3 = 'CAF\xC3\xA9'",
+        "select rowid from records where t3 = 'caf\xC3\xA9' collate nocase",
+        "select rowid from records where t5 = ''",
+        {"select rowid from records where t5 is null", false},
+        "select rowid from records where record = 3",
+        "select rowid from records where record = 3.0",
+        "select rowid from records where record = '3'",
+        {"select rowid from records where record = 3.5", false},
+        "select rowid from records where number = 7",
+        "select rowid from records where number = 7.0",
+        "select rowid from records where number = 2.5",
+        "select rowid from records where number = '7'",
+        "select rowid from records where number = 0",
+        "select rowid from records where number = -0.0",
+        {"select rowid from records where number = x'00'", false},
+        {"select rowid from records where number = null", false},
+        "select rowid from records where rowid = 121",
+        "select rowid from records where rowid = '121'",
+        {"select rowid from records where rowid = 0 or rowid = 9999999", false},
+        "select rowid from records where file in (select file from files where yymm is null)",
+        "select rowid from records where file in ('nowhere', (select file from files where rowid = 9))",
+        "select file from files where department = 'MMM'",
+        "select file from files where department is null",
+        "select file from files where yymm = 8803",
+        "select file from files where yymm is null",
+        "select file, yymm from files where yymm = '8803'",
+        "select file from files where title = 'ORDERS' and name6 = 'NOTE'",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::vector<std::string> expected = typedRows(real.handle(), c.query);
+        EXPECT_EQ(expected.empty(), !c.matches);
+        EXPECT_EQ(typedRows(tables.handle(), c.query), expected);
+    }
+}
+
+// The same through qdl sql, whose plan is made once the files are read.
+TEST_F(SqlTablesLikeRealOnes, QdlSqlJoinsByIndex) {
+    const std::string query =
+        "select (select count(*) from records a join records b on a.t2 = b.t2) as pairs, "
+        "(select count(*) from records join files using (file)) as records";
+    std::vector<std::string> args = {"sql", "-f", "csv", "--no-header", query};
+    args.insert(args.end(), files.begin(), files.end());
+    const QdlRun r = qdl(args);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected = typedRows(real.handle(), query);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ("i:" + r.out.substr(0, r.out.find(',')) + "|i:" +
+                  r.out.substr(r.out.find(',') + 1, r.out.find('\r') - r.out.find(',') - 1) + "|",
+              expected[0]);
+}
+
+TEST(QdlSql, RowsCanBeDeletedButNotAddedOrChanged) {
+    struct Case {
+        std::string query;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"delete from records where record > 1", 0, ""},
+        {"delete from files", 0, ""},
+        {"update records set number = 0", usageStatus,
+         "qdl: sql: table records may not be modified\n"},
+        {"insert into files(file) values ('8899.PPP')", usageStatus,
+         "qdl: sql: table files may not be modified\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QdlRun r = qdl({"sql", c.query, sample("8801.PPP")});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST(QdlSqlOutput, WritesTheResultFileWhole) {

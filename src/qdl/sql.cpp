@@ -1,9 +1,9 @@
 // qdl sql: one SQL statement over data files loaded into memory.
 #include <optional>
 
-#include "qdl/database.h"
 #include "qdl/output.h"
 #include "qdl/qdl.h"
+#include "qdl/record_tables.h"
 #include "qdl/table.h"
 #include "qdl/text.h"
 
@@ -120,16 +120,16 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     const std::string& query = o.operands[0];
     const std::vector<std::string> files(o.operands.begin() + 1, o.operands.end());
 
-    RecordDatabase db;
+    RecordTables tables;
     std::string problem;
-    if (!db.open({}, problem)) {
+    if (!tables.open(problem)) {
         err << "qdl: sql: " << problem << "\n";
         return usageStatus;
     }
-    sealOff(db.handle());
+    sqlite3* const db = tables.handle();
+    sealOff(db);
     // Compiled before any file is read: a mistake in the query is told at once.
-    Statement statement;
-    if (!compile(db.handle(), query, statement, problem)) {
+    if (Statement check; !compile(db, query, check, problem)) {
         err << "qdl: sql: " << visibleText(problem) << "\n";
         return usageStatus;
     }
@@ -142,7 +142,10 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     std::ostream& sink = o.output ? file.stream() : out;
 
     bool allLoaded = true;
-    if (!db.addFiles(files, in, err, allLoaded, problem)) {
+    tables.addFiles(files, in, err, allLoaded);
+    // Compiled again over the rows: the plan weighs each table by its size.
+    Statement statement;
+    if (!compile(db, query, statement, problem)) {
         err << "qdl: sql: " << visibleText(problem) << "\n";
         return usageStatus;
     }
@@ -163,7 +166,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         writer->row(cells);
     }
     if (rc != SQLITE_DONE) {
-        err << "qdl: sql: " << visibleText(sqlite3_errmsg(db.handle())) << "\n";
+        err << "qdl: sql: " << visibleText(sqlite3_errmsg(db)) << "\n";
         return usageStatus;
     }
     if (writer) writer->finish();
