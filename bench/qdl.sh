@@ -176,13 +176,18 @@ echo
 printf '%-46s %9s %9s   %s\n' "measure" "median ms" "best ms" "goal"
 printf '%-46s %9s %9s   %s\n' "qdl due (text), 100 flag files x 120 ($due_records due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms (and 50)"
 
-# SQL over the 1,000 files of one department: qdl's own database against the
+# SQL over 1,000 files of one department: qdl's own database against the
 # CSV export read by sqlite3's .import (into a table of its own making, the
 # cheapest it has: no key to keep), and a query end to end beside the CSV
-# export alone.
+# export alone. The query is the cost of each site: over maintenance logs,
+# where field 2 is the site (120 of them), and, for the worst case, over
+# the purchase orders, where field 2 is the order's number, a group a row.
 SQLITE3=/usr/bin/sqlite3
-FILES=(*.PPP)
+mkdir "$WORK/logs"
+make_monthly_files "$WORK/logs" 1000
+FILES=("$WORK"/logs/*.MMM)
 QUERY="select t2, sum(number) from records group by t2"
+export_job() { "${PIN[@]}" "$QDL" export --format csv "${FILES[@]}" >"$OUT"; }
 sqlite_job() { "${PIN[@]}" "$QDL" export --format sqlite --force -o "$WORK/out/qdl.db" "${FILES[@]}"; }
 import_job() {
     rm -f "$WORK/out/import.db"
@@ -191,9 +196,13 @@ import_job() {
 }
 sql_job() { "${PIN[@]}" "$QDL" sql "$QUERY" "${FILES[@]}" >/dev/null; }
 sql_csv_job() { "${PIN[@]}" "$QDL" sql -f csv "$QUERY" "${FILES[@]}" >/dev/null; }
+ORDERS=(*.PPP)
+orders_export_job() { "${PIN[@]}" "$QDL" export --format csv "${ORDERS[@]}" >"$OUT"; }
+orders_sql_job() { "${PIN[@]}" "$QDL" sql "$QUERY" "${ORDERS[@]}" >/dev/null; }
+orders_sql_csv_job() { "${PIN[@]}" "$QDL" sql -f csv "$QUERY" "${ORDERS[@]}" >/dev/null; }
 # What the query alone costs SQLite, over the database made beforehand.
 query_job() { "${PIN[@]}" "$SQLITE3" -csv "$WORK/out/qdl.db" "$QUERY" >/dev/null; }
-sql_jobs=(qdl_job sqlite_job sql_job sql_csv_job)
+sql_jobs=(export_job sqlite_job sql_job sql_csv_job orders_export_job orders_sql_job orders_sql_csv_job)
 have "$SQLITE3" && sql_jobs+=(import_job query_job) ||
     echo "bench: $SQLITE3 is missing; no .import to compare with (apt-get install sqlite3)"
 declare -A NOTE=()
@@ -201,26 +210,36 @@ sqlite_job || NOTE[sqlite_job]="exit status $?"
 if have "$SQLITE3"; then
     import_job || NOTE[import_job]="exit status $?"
     # The same sums from qdl sql as from sqlite3 over qdl's database.
-    "$QDL" sql -f tsv --no-header "$QUERY order by t2" "${FILES[@]}" | tr '\t' '|' >"$WORK/out/sql.sums"
-    "$SQLITE3" "$WORK/out/qdl.db" "$QUERY order by t2" >"$WORK/out/sqlite3.sums"
+    # (sqlite3 writes a whole REAL as 499750.0, qdl as 499750: compared as numbers.)
+    sums='{ printf "%s|%.6f\n", $1, $2 }'
+    "$QDL" sql -f tsv --no-header "$QUERY order by t2" "${FILES[@]}" | tr '\t' '|' |
+        awk -F'|' "$sums" >"$WORK/out/sql.sums"
+    "$SQLITE3" "$WORK/out/qdl.db" "$QUERY order by t2" | awk -F'|' "$sums" >"$WORK/out/sqlite3.sums"
     cmp -s "$WORK/out/sql.sums" "$WORK/out/sqlite3.sums" || NOTE[sql_job]="sums DIFFER from sqlite3's"
     [ "$("$SQLITE3" "$WORK/out/import.db" 'select count(*) from records')" = "$("$SQLITE3" "$WORK/out/qdl.db" 'select count(*) from records')" ] ||
         NOTE[import_job]="row count DIFFERS from qdl's database"
 fi
 db_kib=$(($(wc -c <"$WORK/out/qdl.db") / 1024))
+sites=$("$QDL" sql -f tsv --no-header "select count(distinct t2) from records" "${FILES[@]}")
 rounds "$ROUNDS" "${sql_jobs[@]}"
 echo
-echo "SQL: ${#FILES[@]} files x 120 records, $(("${#FILES[@]}" * 120)) rows, a database of $db_kib KiB"
+echo "SQL: ${#FILES[@]} maintenance logs x 120 records, $(("${#FILES[@]}" * 120)) rows ($sites sites), a database of $db_kib KiB"
 table_head "export csv"
-row "qdl export --format csv (the reference)" qdl_job qdl_job "" "${NOTE[qdl_job]:-}"
-row "qdl export --format sqlite" sqlite_job qdl_job "faster than the pair below" "${NOTE[sqlite_job]:-}"
-have "$SQLITE3" && row "qdl export --format csv, then sqlite3 .import" import_job qdl_job "" "${NOTE[import_job]:-}"
-row "qdl sql: sum(number) group by t2, as text" sql_job qdl_job "under 500 ms, <=2x export csv" "${NOTE[sql_job]:-}"
-row "qdl sql: the same as CSV" sql_csv_job qdl_job "" ""
-have "$SQLITE3" && row "sqlite3: the query alone, over qdl's database" query_job qdl_job "" ""
+row "qdl export --format csv (the reference)" export_job export_job "" ""
+row "qdl export --format sqlite" sqlite_job export_job "faster than the pair below" "${NOTE[sqlite_job]:-}"
+have "$SQLITE3" && row "qdl export --format csv, then sqlite3 .import" import_job export_job "" "${NOTE[import_job]:-}"
+row "qdl sql: sum(number) group by t2, as text" sql_job export_job "under 500 ms, <=2x export csv" "${NOTE[sql_job]:-}"
+row "qdl sql: the same as CSV" sql_csv_job export_job "" ""
+have "$SQLITE3" && row "sqlite3: the query alone, over qdl's database" query_job export_job "" ""
 have "$SQLITE3" && printf '%-46s %31s   %s\n' "export sqlite / (export csv + .import)" \
     "$(ratio "$(median_of sqlite_job)" "$(median_of import_job)")" "<1x"
-printf '%-46s %31s   %s\n' "qdl sql / export csv" "$(ratio "$(median_of sql_job)" "$(median_of qdl_job)")" "<=2x"
+printf '%-46s %31s   %s\n' "qdl sql / export csv" "$(ratio "$(median_of sql_job)" "$(median_of export_job)")" "<=2x"
+echo
+echo "The same query over ${#ORDERS[@]} purchase orders: field 2 is the order's number, so 120,000 groups"
+table_head "export csv"
+row "qdl export --format csv (the reference)" orders_export_job orders_export_job "" ""
+row "qdl sql: group by t2, as text" orders_sql_job orders_export_job "under 500 ms" ""
+row "qdl sql: the same as CSV" orders_sql_csv_job orders_export_job "" ""
 
 # The SQLite export's peak memory: SQLite's page cache and one file at a
 # time, whatever the number of files.

@@ -85,6 +85,7 @@ void TableWriter::flushIfLarge() {
 
 void TableWriter::columns(const std::vector<std::string>& names) {
     names_ = uniqueNames(names);
+    widths_.assign(names_.size(), 0);
     if (!style_.header || format_ == TableFormat::json || format_ == TableFormat::jsonl ||
         format_ == TableFormat::text)
         return;
@@ -101,7 +102,13 @@ void TableWriter::columns(const std::vector<std::string>& names) {
 void TableWriter::row(const std::vector<Cell>& cells) {
     switch (format_) {
         case TableFormat::text:
-            held_.push_back(cells);
+            for (std::size_t i = 0; i < names_.size(); ++i) {
+                const std::size_t from = shown_.size();
+                if (i < cells.size()) appendVisibleText(shown_, cellText(cells[i]));
+                const std::size_t columns = columnsOf(std::string_view(shown_).substr(from));
+                widths_[i] = std::max(widths_[i], columns);
+                shownCells_.push_back({shown_.size(), columns, i < cells.size() && cells[i].numeric()});
+            }
             return;
         case TableFormat::tsv:
         case TableFormat::csv:
@@ -143,42 +150,49 @@ void TableWriter::finish() {
     if (format_ == TableFormat::text) {
         // Header, a rule under it, the rows; two blanks between columns and
         // none at a line's end.
-        std::vector<std::vector<std::string>> shown;
-        std::vector<std::size_t> width(names_.size());
-        const auto measure = [&](const std::vector<std::string>& line) {
-            for (std::size_t i = 0; i < line.size() && i < width.size(); ++i)
-                width[i] = std::max(width[i], columnsOf(line[i]));
-        };
+        const std::size_t count = names_.size();
         std::vector<std::string> header;
-        for (const std::string& n : names_) header.push_back(visibleText(n));
-        measure(header);
-        for (const std::vector<Cell>& cells : held_) {
-            std::vector<std::string> line;
-            for (const Cell& c : cells) line.push_back(visibleText(cellText(c)));
-            measure(line);
-            shown.push_back(std::move(line));
+        for (std::size_t i = 0; i < count; ++i) {
+            header.push_back(visibleText(names_[i]));
+            widths_[i] = std::max(widths_[i], columnsOf(header[i]));
         }
-        const auto write = [&](const std::vector<std::string>& line,
-                               const std::vector<Cell>* cells) {
-            std::string text;
-            for (std::size_t i = 0; i < line.size() && i < width.size(); ++i) {
-                if (i) text += "  ";
-                const std::string pad(width[i] - columnsOf(line[i]), ' ');
-                const bool right = cells && (*cells)[i].numeric();
-                text += right ? pad + line[i] : line[i] + pad;
-            }
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            buffer_ += text;
+        const auto endLine = [&](std::size_t lineStart) {
+            while (buffer_.size() > lineStart && buffer_.back() == ' ') buffer_.pop_back();
             buffer_ += '\n';
         };
+        const auto pad = [&](std::size_t n) { buffer_.append(n, ' '); };
         if (style_.header) {
-            write(header, nullptr);
-            std::vector<std::string> rule;
-            for (std::size_t w : width) rule.push_back(std::string(w, '-'));
-            write(rule, nullptr);
+            std::size_t start = buffer_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i) pad(2);
+                buffer_ += header[i];
+                pad(widths_[i] - columnsOf(header[i]));
+            }
+            endLine(start);
+            start = buffer_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i) pad(2);
+                buffer_.append(widths_[i], '-');
+            }
+            endLine(start);
         }
-        for (std::size_t r = 0; r < shown.size(); ++r) write(shown[r], &held_[r]);
-        held_.clear();
+        std::size_t from = 0;
+        for (std::size_t c = 0; c < shownCells_.size(); c += count) {
+            const std::size_t start = buffer_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                const ShownCell& cell = shownCells_[c + i];
+                if (i) pad(2);
+                const std::size_t gap = widths_[i] - cell.columns;
+                if (cell.numeric) pad(gap);
+                buffer_.append(shown_, from, cell.end - from);
+                if (!cell.numeric) pad(gap);
+                from = cell.end;
+            }
+            endLine(start);
+            flushIfLarge();
+        }
+        shown_.clear();
+        shownCells_.clear();
     }
     out_.write(buffer_.data(), std::streamsize(buffer_.size()));
     buffer_.clear();

@@ -60,7 +60,16 @@ private:
     TableFormat format_;
     TableStyle style_;
     std::vector<std::string> names_;
-    std::vector<std::vector<Cell>> held_;  // text: every row, for the widths
+    // Text: every cell as shown, one after another, with where each ends and
+    // whether it is a number (right-aligned); and each column's width.
+    struct ShownCell {
+        std::size_t end;
+        std::size_t columns;
+        bool numeric;
+    };
+    std::string shown_;
+    std::vector<ShownCell> shownCells_;
+    std::vector<std::size_t> widths_;
     std::string buffer_;
     bool anyRow_ = false;
 };
