@@ -252,6 +252,23 @@ TEST_F(ImportFixture, SemicolonAndTabDelimitedFilesImportWithTheDelimiterGiven) 
               "qdl: " + csv + ": line 1: 1 column, 7 expected\n");
 }
 
+TEST_F(ImportFixture, WithSemicolonsACommaIsTheNumbersDecimalSign) {
+    // As a spreadsheet writes CSV where the decimal sign is a comma.
+    const auto number = [&](const std::string& cell, const std::vector<std::string>& options) {
+        fs::remove(out);
+        const QdlRun r = import("A;B;C;D;E;F;AMOUNT\r\nx;;;;;;" + cell + "\r\n", options);
+        return r.status == 0 ? readFile(out).substr(readFile(out).rfind(',') + 1) : r.err;
+    };
+    EXPECT_EQ(number("1,5", {"--delimiter", ";"}), "1.5\r\n");
+    EXPECT_EQ(number(" -1250,75 ", {"--delimiter", ";"}), "-1250.75\r\n");
+    EXPECT_EQ(number("12.5", {"--delimiter", ";"}), "12.5\r\n");
+    // Two commas, or a comma beside a point, are no number.
+    EXPECT_EQ(number("1,250,75", {"--delimiter", ";"}),
+              "qdl: " + csv + ": line 2, column 7: '1,250,75' is not a number\n");
+    EXPECT_EQ(number("1.250,75", {"--delimiter", ";"}),
+              "qdl: " + csv + ": line 2, column 7: '1.250,75' is not a number\n");
+}
+
 TEST_F(ImportFixture, Utf16IsRefusedAndAUtf8ByteOrderMarkIsPassedOver) {
     const std::string utf16le = std::string("\xFF\xFE", 2) + std::string("D\0A\0,\0", 6);
     const std::string utf16be = std::string("\xFE\xFF", 2) + std::string("\0D\0A\0,", 6);

@@ -2,6 +2,7 @@
 // header row of the seven field names, read as a stream.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -41,9 +42,19 @@ constexpr int heldStatus = 2;
 // A number as the program reads a number item, but whole: blanks around it
 // allowed, nothing else; an empty column is 0. Beyond a double's range the
 // program would hold the largest double, which nobody typed.
-bool numberColumn(std::string_view text, double& value) {
+// Where the CSV's delimiter is ';', as spreadsheets write it in the
+// countries whose decimal sign is a comma, a number's one comma (and no
+// point) is its decimal sign: 1,5 is 1.5.
+bool numberColumn(std::string_view text, double& value, bool decimalComma) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string pointed;
+    if (decimalComma && std::count(text.begin(), text.end(), ',') == 1 &&
+        text.find('.') == std::string_view::npos) {
+        pointed = text;
+        pointed[pointed.find(',')] = '.';
+        text = pointed;
+    }
     if (!text.empty() && !isNumberItem(text)) return false;
     value = leadingNumber(text);
     return std::fabs(value) < DBL_MAX;
@@ -141,7 +152,7 @@ std::vector<std::string> namesBehind(const std::vector<std::string>& header, std
 
 // The records of the CSV into the store, read a row at a time: at the 121st
 // record the reading stops, whatever follows.
-void readStore(CsvReader& reader, RecordStore& store) {
+void readStore(CsvReader& reader, char delimiter, RecordStore& store) {
     CsvRow header;
     if (!reader.next(header))
         throw Refusal{reader.problem().empty() ? "no header row of field names" : reader.problem()};
@@ -164,7 +175,7 @@ void readStore(CsvReader& reader, RecordStore& store) {
         for (std::size_t f = 0; f < std::size_t(textFields); ++f)
             r.text[f] = programText(row.fields[skip + f], maxTextLength, at(row, skip + f));
         const std::size_t c = skip + textFields;
-        if (!numberColumn(row.fields[c], r.number))
+        if (!numberColumn(row.fields[c], r.number, delimiter == ';'))
             throw Refusal{at(row, c) + ": '" + row.fields[c] + "' is not a number"};
     }
     if (!reader.problem().empty()) throw Refusal{reader.problem()};
@@ -274,7 +285,7 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
     constexpr std::size_t maxRowSize = 64 * 1024;
     CsvReader reader(input == "-" ? in : file, o.delimiter, maxRowSize);
     try {
-        readStore(reader, *store);
+        readStore(reader, o.delimiter, *store);
     } catch (const Refusal& refusal) {
         tell(err, input, refusal.message);
         return 1;
