@@ -1,9 +1,5 @@
 // The search: its menu, prompts, record loop, found-record bar, completion and
 // the walk across monthly files.
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include "search/search_loop.h"
@@ -408,12 +404,9 @@ TEST(SearchWalk, FilesInMemoryAreWalkedWithoutANotice) {
     // tell (openat2's cached look-up, reads that must not wait).
     TempDir probe;
     std::ofstream(probe.path() / "P") << "x";
-    const int fd = ::open((probe.path() / "P").c_str(), O_RDONLY);
-    char c;
-    iovec v{&c, 1};
-    const bool canTell = ::preadv2(fd, &v, 1, -1, RWF_NOWAIT) == 1;
-    ::close(fd);
-    if (!canTell) GTEST_SKIP() << "this file system cannot read without waiting";
+    bool waited = false;
+    readRegularFile(probe.path() / "P", [&] { waited = true; });
+    if (waited) GTEST_SKIP() << "this system cannot tell a read that would wait";
     // Only a name the system has never looked up may call for the disk: the
     // missing April.
     const std::vector<std::string> shown = loadingNotices(false);
