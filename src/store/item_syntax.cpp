@@ -135,41 +135,47 @@ ItemStatus ItemReader::readText(std::string& into) {
 
 namespace {
 
+// A plain decimal from p on: a sign, then up to 15 digits with at most one
+// point among them, and where it stops in *stop. Such an integer and a power
+// of ten up to 10^15 are both exact doubles, so their quotient is the
+// correctly rounded value itself. False when no such decimal stands there.
+bool plainDecimal(const char* p, const char* end, double& value, const char** stop) {
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            ++count;
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || count > 15) return false;
+    value = static_cast<double>(digits);
+    if (fraction > 0) value /= powersOfTen[fraction];
+    if (negative) value = -value;
+    *stop = p;
+    return true;
+}
+
 // The value of a well-formed number item, correctly rounded as leadingNumber
 // gives it, without building a string or asking the locale. from_chars takes
 // neither a leading '+' nor a D exponent, so the sign is taken off and D read
 // as E; a long item, a long exponent (which leadingNumber caps) or a value
 // out of range go the long way, so that both agree on every input.
 double wellFormedValue(std::string_view item) {
-    // Most items are a few digits with or without a point: an integer of at
-    // most 15 digits and a power of ten up to 10^22 are both exact doubles,
-    // so their quotient is the correctly rounded value itself.
-    {
-        static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
-                                                 1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
-                                                 1e18, 1e19, 1e20, 1e21, 1e22};
-        std::size_t i = item[0] == '+' || item[0] == '-' ? 1 : 0;
-        std::uint64_t digits = 0;
-        int count = 0, fraction = -1;
-        for (; i < item.size(); ++i) {
-            const char c = item[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + static_cast<unsigned>(c - '0');
-                ++count;
-                if (fraction >= 0) ++fraction;
-            } else if (c == '.') {
-                fraction = 0;
-            } else {
-                break;
-            }
-        }
-        if (i == item.size() && count <= 15) {
-            double value = static_cast<double>(digits);
-            if (fraction > 0) value /= powersOfTen[fraction];
-            return item[0] == '-' ? -value : value;
-        }
-    }
+    // Most items are a few digits with or without a point.
+    double plain = 0;
+    const char* const itemEnd = item.data() + item.size();
+    if (const char* stop; plainDecimal(item.data(), itemEnd, plain, &stop) && stop == itemEnd)
+        return plain;
     constexpr std::size_t shortItem = 48;
     constexpr std::size_t shortExponent = 5;  // below leadingNumber's cap
     if (item.size() > shortItem) return leadingNumber(item);
@@ -204,38 +210,17 @@ ItemStatus ItemReader::readNumber(double& into) {
     skipBlanks();
     if (pos_ >= in_.size()) return ItemStatus::pastEnd;
     const std::size_t start = pos_;
-    // Nearly every number of a file is a few digits with or without a point,
-    // read here in one pass: up to 15 digits and a power of ten up to 10^15
-    // are exact doubles, so their quotient is the correctly rounded value
-    // that wellFormedValue gives. Anything else goes the whole way.
+    // Nearly every number of a file is a plain decimal, read here in one pass
+    // to the separator; anything else goes the whole way.
     {
-        static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* const data = in_.data();
-        const std::size_t size = in_.size();
-        std::size_t i = pos_;
-        const bool negative = data[i] == '-';
-        if (negative) ++i;
-        std::uint64_t digits = 0;
-        int count = 0, fraction = -1;
-        for (; i < size; ++i) {
-            const char c = data[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + static_cast<unsigned>(c - '0');
-                ++count;
-                if (fraction >= 0) ++fraction;
-            } else if (c == '.' && fraction < 0) {
-                fraction = 0;
-            } else {
-                break;
-            }
-        }
-        const bool ends = i == size || data[i] == ',' || data[i] == cr || data[i] == lf;
-        if (ends && count > 0 && count <= 15) {
-            double value = static_cast<double>(digits);
-            if (fraction > 0) value /= powersOfTen[fraction];
-            into = negative ? -value : value;
-            pos_ = i;
+        const char* const end = data + in_.size();
+        double value = 0;
+        const char* stop = nullptr;
+        if (plainDecimal(data + pos_, end, value, &stop) &&
+            (stop == end || *stop == ',' || *stop == cr || *stop == lf)) {
+            into = value;
+            pos_ = std::size_t(stop - data);
             consumeSeparator();
             return ItemStatus::ok;
         }
