@@ -95,8 +95,6 @@ FileError splitDosPath(std::string_view dosPath, DosName& out) {
     return FileError::none;
 }
 
-bool readsWaitForTests = false;
-
 // Whether a try that must not wait was refused because it would have, or
 // because this system cannot try so (an older kernel, a file system
 // without it): a notice is due either way.
@@ -111,8 +109,7 @@ bool wouldWait(int error) {
 // not grown since takes one read. With tell, that read takes only what the
 // system's memory holds, and tell comes before a read that may wait for the
 // rest.
-bool readAll(int fd, std::string& bytes, std::size_t expected,
-             const std::function<void()>* tell = nullptr) {
+bool readAll(int fd, std::string& bytes, std::size_t expected, const BeforeWait* tell = nullptr) {
     std::size_t have = 0;
     std::size_t room = std::min(expected, maxReadBytes) + 1;
     if (tell) {
@@ -441,9 +438,9 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where,
     return result;
 }
 
-void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
-
 namespace {
+
+bool readsWaitForTests = false;
 
 // Opens file only if every part of its path is in the system's memory; -1
 // with errno EAGAIN when the disk would have to be asked.
@@ -456,17 +453,21 @@ int openCached(const fs::path& file, int flags) {
 
 }  // namespace
 
+void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
+
 FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     // Non-blocking, so that a FIFO of that name cannot hang the program.
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    bool told = !beforeWait;
-    const std::function<void()> tell = [&] {
-        if (!told) beforeWait();
-        told = true;
+    // The notice not yet given, once at most: null once it has been, or
+    // when none is asked for.
+    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
+    const auto tell = [&] {
+        (*notice)();
+        notice = nullptr;
     };
-    if (readsWaitForTests) tell();
-    int fd = told ? -1 : openCached(file, flags);
-    if (fd < 0 && !told && wouldWait(errno)) tell();
+    if (notice && readsWaitForTests) tell();
+    int fd = notice ? openCached(file, flags) : -1;
+    if (fd < 0 && notice && wouldWait(errno)) tell();
     if (fd < 0) fd = ::open(file.c_str(), flags);
     if (fd < 0) return {errno == ENOENT ? FileError::notFound : FileError::readFailed, {}};
     FileRead result;
@@ -476,7 +477,7 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     else if (!S_ISREG(st.st_mode))
         result.error = FileError::notFound;
     else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0,
-                      told ? nullptr : &tell))
+                      notice))
         result.error = FileError::readFailed;
     ::close(fd);
     if (result.error != FileError::none) result.bytes.clear();
