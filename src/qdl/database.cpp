@@ -1,8 +1,5 @@
 #include "qdl/database.h"
 
-#include <memory>
-#include <unordered_map>
-
 #include "qdl/load.h"
 #include "qdl/text.h"
 #include "store/data_file.h"
@@ -62,16 +59,19 @@ bool RecordDatabase::exec(const char* sql, std::string& problem) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || failed(problem);
 }
 
-bool RecordDatabase::open(const std::filesystem::path& file, std::string& problem) {
-    // Before SQLite's first use only, else it refuses and nothing changes:
-    // no count of memory in use, and no locks around each connection, which
-    // qdl uses from one thread. They cost a load some tenth of its time.
+void configureSqlite() {
+    // Before SQLite's first use only, else it refuses and nothing changes.
+    // The count and the locks cost a load some tenth of its time.
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
         return true;
     }();
     (void)configured;
+}
+
+bool RecordDatabase::open(const std::filesystem::path& file, std::string& problem) {
+    configureSqlite();
     const bool inMemory = file.empty();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
                       (inMemory ? SQLITE_OPEN_MEMORY : 0);
@@ -95,31 +95,14 @@ bool RecordDatabase::open(const std::filesystem::path& file, std::string& proble
 
 bool RecordDatabase::addFiles(const std::vector<std::string>& operands, std::istream& in,
                               std::ostream& err, bool& allLoaded, std::string& problem) {
-    allLoaded = true;
     if (!exec("BEGIN", problem)) return false;
-    // Whether each operand has been seen, and its repeat told.
-    std::unordered_map<std::string_view, bool> seen;
-    // One store for every file, emptied in place between them.
-    auto store = std::make_unique<RecordStore>();
-    for (const std::string& file : operands) {
-        const auto [at, first] = seen.try_emplace(file, false);
-        if (!first) {
-            if (!at->second)
-                err << "qdl: " << visibleText(file) << ": given more than once; read once\n";
-            at->second = true;
-            continue;
-        }
-        clearStore(*store, false);
-        const FileLoad load = loadOperand(file, in, *store);
-        if (load.error != LoadError::none) {
-            err << "qdl: " << visibleText(file) << ": " << visibleText(load.problem) << "\n";
-            allLoaded = false;
-            continue;
-        }
-        // Nothing to roll back to without a journal: the caller drops the
-        // whole database.
-        if (!addFile(file, *store, problem)) return false;
-    }
+    // Nothing to roll back to without a journal: on a failure the caller
+    // drops the whole database.
+    if (!loadEachOperandOnce(operands, in, err, allLoaded,
+                             [&](const std::string& file, const RecordStore& store) {
+                                 return addFile(file, store, problem);
+                             }))
+        return false;
     return exec("COMMIT", problem);
 }
 

@@ -20,6 +20,11 @@ namespace quendal::qdl {
 // prints them.
 extern const char* const databaseSchema;
 
+// Sets SQLite up for qdl, once, before a connection is opened: no count of
+// memory in use, and no locks around each connection, which qdl uses from
+// one thread.
+void configureSqlite();
+
 // The department of a file as named on the command line: its name's
 // extension in upper case, as the program names departments; none for "-"
 // or a name without one.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "qdl/text.h"
 
@@ -98,6 +100,34 @@ FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& 
     std::string problem;
     FileRead read = readOperand(operand, in, problem);
     return loadRead(std::move(read), std::move(problem), store);
+}
+
+bool loadEachOperandOnce(const std::vector<std::string>& operands, std::istream& in,
+                         std::ostream& err, bool& allLoaded,
+                         const std::function<bool(const std::string&, const RecordStore&)>& use) {
+    allLoaded = true;
+    // Whether each operand has been seen, and its repeat told.
+    std::unordered_map<std::string_view, bool> seen;
+    // One store for every file, emptied in place between them.
+    auto store = std::make_unique<RecordStore>();
+    for (const std::string& file : operands) {
+        const auto [at, first] = seen.try_emplace(file, false);
+        if (!first) {
+            if (!at->second)
+                err << "qdl: " << visibleText(file) << ": given more than once; read once\n";
+            at->second = true;
+            continue;
+        }
+        clearStore(*store, false);
+        const FileLoad load = loadOperand(file, in, *store);
+        if (load.error != LoadError::none) {
+            err << "qdl: " << visibleText(file) << ": " << visibleText(load.problem) << "\n";
+            allLoaded = false;
+            continue;
+        }
+        if (!use(file, *store)) return false;
+    }
+    return true;
 }
 
 }  // namespace quendal::qdl

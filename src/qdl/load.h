@@ -2,9 +2,12 @@
 // A data file read from a path of the outside world, with what went wrong in
 // words fit for "qdl: FILE: message".
 #include <filesystem>
+#include <functional>
 #include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/data_file.h"
 #include "store/record_store.h"
@@ -30,6 +33,15 @@ FileLoad loadDataFileAt(const std::filesystem::path& file, RecordStore& store);
 inline constexpr std::size_t maxStandardInput = 16u << 20;
 FileRead readOperand(const std::string& operand, std::istream& in, std::string& problem);
 FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& store);
+
+// The operands' files loaded one at a time into one store, each handed to
+// use(operand, store), as the SQL tables take them: a file that does not
+// load is told on err ("qdl: FILE: problem") and left out, allLoaded then
+// false; an operand given again is read once, and said so. Stops, false,
+// when use does.
+bool loadEachOperandOnce(const std::vector<std::string>& operands, std::istream& in,
+                         std::ostream& err, bool& allLoaded,
+                         const std::function<bool(const std::string&, const RecordStore&)>& use);
 
 // Why the bytes did not load, and where: "line 3: record 2, item 7: not a
 // number", "the header announces 5 records, the file holds 3".

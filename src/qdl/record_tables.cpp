@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "qdl/database.h"
 #include "qdl/load.h"
@@ -526,14 +525,7 @@ RecordTables::~RecordTables() {
 }
 
 bool RecordTables::open(std::string& problem) {
-    // As RecordDatabase sets SQLite up, before its first use: no count of
-    // memory in use, no locks around a connection used from one thread.
-    static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-        return true;
-    }();
-    (void)configured;
+    configureSqlite();
     const auto failed = [&] {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
         return false;
@@ -555,10 +547,6 @@ bool RecordTables::open(std::string& problem) {
 
 void RecordTables::addFiles(const std::vector<std::string>& operands, std::istream& in,
                             std::ostream& err, bool& allLoaded) {
-    allLoaded = true;
-    // Whether each operand has been seen, and its repeat told.
-    std::unordered_map<std::string_view, bool> seen;
-    auto store = std::make_unique<RecordStore>();
     std::string texts, utf8;
     const auto add = [&](std::string_view cp437) {
         utf8.clear();
@@ -566,41 +554,29 @@ void RecordTables::addFiles(const std::vector<std::string>& operands, std::istre
         appendLength(texts, utf8.size());
         texts += utf8;
     };
-    for (const std::string& name : operands) {
-        const auto [at, first] = seen.try_emplace(name, false);
-        if (!first) {
-            if (!at->second)
-                err << "qdl: " << visibleText(name) << ": given more than once; read once\n";
-            at->second = true;
-            continue;
-        }
-        clearStore(*store, false);
-        const FileLoad load = loadOperand(name, in, *store);
-        if (load.error != LoadError::none) {
-            err << "qdl: " << visibleText(name) << ": " << visibleText(load.problem) << "\n";
-            allLoaded = false;
-            continue;
-        }
+    loadEachOperandOnce(operands, in, err, allLoaded, [&](const std::string& name,
+                                                          const RecordStore& store) {
         LoadedFile& file = data_->files.emplace_back();
         file.name = name;
         file.department = departmentOf(name);
         file.yymm = yymmOf(name);
         texts.clear();
-        add(store->dataTitle);
-        add(store->dateLine);
-        for (const std::string& n : store->fieldNames) add(n);
-        const auto count = std::size_t(store->recordCount);
+        add(store.dataTitle);
+        add(store.dateLine);
+        for (const std::string& n : store.fieldNames) add(n);
+        const auto count = std::size_t(store.recordCount);
         file.recordAt.resize(count);
         file.numbers.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const Record& r = store->record(int(i + 1));
+            const Record& r = store.record(int(i + 1));
             file.recordAt[i] = std::uint32_t(texts.size());
             for (const std::string& t : r.text) add(t);
             file.numbers[i] = r.number;
         }
         file.texts = texts;  // no room to spare
         data_->firstRecord.push_back(data_->firstRecord.back() + std::uint32_t(count));
-    }
+        return true;
+    });
 }
 
 }  // namespace quendal::qdl
