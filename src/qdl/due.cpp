@@ -288,15 +288,9 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     }
 
     // -o: the list appears whole, or the file stays as it was.
-    AtomicOutput file;
-    if (o.output) {
-        std::string problem;
-        if (!file.open(*o.output, problem)) {
-            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-            return 2;
-        }
-    }
-    std::ostream& target = o.output ? file.stream() : out;
+    CommandOutput output(out);
+    if (!output.open(o.output, err)) return 2;
+    std::ostream& target = output.stream();
     // --quiet silences standard output only; a file asked for is still written.
     std::optional<DueList> list;
     if (!o.quiet || o.output) {
@@ -314,19 +308,12 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     if (list) list->finish();
 
     int status = walk.dueCount > 0 ? 0 : 1;
-    if (o.output) {
+    if (o.output && !walk.problems.empty()) {
         // After a walk that stopped short the list is not the list: the old
         // file stays.
-        std::string problem;
-        if (!walk.problems.empty())
-            walk.problems.push_back("qdl: " + visibleText(*o.output) +
-                                    ": not written, as the walk stopped short");
-        else if (!file.commit(problem)) {
-            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-            status = 2;
-        }
-    } else if (list && !out) {
-        err << "qdl: standard output: write failed\n";
+        walk.problems.push_back("qdl: " + visibleText(*o.output) +
+                                ": not written, as the walk stopped short");
+    } else if ((o.output || list) && !output.finish(err)) {
         status = 2;
     }
     for (const std::string& p : walk.problems) err << p << "\n";

@@ -166,15 +166,9 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
         err << "qdl: export: no data file given\n";
         return usageStatus;
     }
-    AtomicOutput file;
-    std::ostream* sink = &out;
-    if (o.output) {
-        if (std::string problem; !file.open(*o.output, problem)) {
-            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-            return usageStatus;
-        }
-        sink = &file.stream();
-    }
+    CommandOutput output(out);
+    if (!output.open(o.output, err)) return usageStatus;
+    std::ostream* sink = &output.stream();
 
     const char* lineEnd = o.lf ? "\n" : "\r\n";
     int status = 0;
@@ -226,18 +220,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     }
     if (form == Form::json) chunk += first ? "]\n" : "\n]\n";
     writeChunk();
-    if (o.output) {
-        if (std::string problem; !file.commit(problem)) {
-            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-            return usageStatus;
-        }
-        return status;
-    }
-    out.flush();
-    if (!out) {
-        err << "qdl: standard output: write failed\n";
-        return 1;
-    }
+    if (!output.finish(err)) return output.toFile() ? usageStatus : 1;
     return status;
 }
 

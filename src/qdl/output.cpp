@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "qdl/text.h"
 #include "store/drives.h"
 
 namespace quendal::qdl {
@@ -156,6 +157,28 @@ bool AtomicOutput::commit(std::string& problem, bool replace) {
         ::close(dirFd);
     }
     return true;
+}
+
+bool CommandOutput::open(const std::optional<std::string>& path, std::ostream& err) {
+    path_ = path;
+    if (!path_) return true;
+    std::string problem;
+    if (file_.open(*path_, problem)) return true;
+    err << "qdl: " << visibleText(*path_) << ": cannot be written: " << problem << "\n";
+    return false;
+}
+
+bool CommandOutput::finish(std::ostream& err) {
+    if (path_) {
+        std::string problem;
+        if (file_.commit(problem)) return true;
+        err << "qdl: " << visibleText(*path_) << ": cannot be written: " << problem << "\n";
+        return false;
+    }
+    out_.flush();
+    if (out_) return true;
+    err << "qdl: standard output: write failed\n";
+    return false;
 }
 
 }  // namespace quendal::qdl

@@ -4,6 +4,7 @@
 // or FIFO (-o /dev/stdout) is written straight, as it cannot be replaced.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -39,6 +40,27 @@ private:
     int fd_ = -1;
     std::unique_ptr<std::streambuf> buffer_;
     std::unique_ptr<std::ostream> stream_;
+};
+
+// Where a subcommand writes: standard output, or the file that -o names,
+// written whole. A failure is told on err in one form for every subcommand:
+// "qdl: PATH: cannot be written: REASON", "qdl: standard output: write failed".
+class CommandOutput {
+public:
+    explicit CommandOutput(std::ostream& standardOutput) : out_(standardOutput) {}
+
+    // Makes the file where a path is given; false, told, when it cannot be.
+    bool open(const std::optional<std::string>& path, std::ostream& err);
+    std::ostream& stream() { return path_ ? file_.stream() : out_; }
+    bool toFile() const { return path_.has_value(); }
+    // Puts the file in place, or flushes standard output; false, told, when
+    // that fails. Without it the file is never put in place.
+    bool finish(std::ostream& err);
+
+private:
+    std::ostream& out_;
+    std::optional<std::string> path_;
+    AtomicOutput file_;
 };
 
 }  // namespace quendal::qdl

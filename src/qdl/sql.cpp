@@ -134,12 +134,9 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         return usageStatus;
     }
 
-    AtomicOutput file;
-    if (o.output && !file.open(*o.output, problem)) {
-        err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-        return usageStatus;
-    }
-    std::ostream& sink = o.output ? file.stream() : out;
+    CommandOutput output(out);
+    if (!output.open(o.output, err)) return usageStatus;
+    std::ostream& sink = output.stream();
 
     bool allLoaded = true;
     tables.addFiles(files, in, err, allLoaded);
@@ -171,18 +168,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     }
     if (writer) writer->finish();
 
-    if (o.output) {
-        if (!file.commit(problem)) {
-            err << "qdl: " << visibleText(*o.output) << ": cannot be written: " << problem << "\n";
-            return usageStatus;
-        }
-    } else {
-        out.flush();
-        if (!out) {
-            err << "qdl: standard output: write failed\n";
-            return 1;
-        }
-    }
+    if (!output.finish(err)) return output.toFile() ? usageStatus : 1;
     return allLoaded ? 0 : 1;
 }
 
