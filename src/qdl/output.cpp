@@ -143,19 +143,12 @@ bool AtomicOutput::commit(std::string& problem, bool replace) {
             problem = errnoText();
             return false;
         }
-    } else if (::link(temp_.c_str(), target_.c_str()) != 0) {
-        // A link never replaces: of two writers at once, one wins.
+    } else if (!placeNew(temp_, target_)) {
         problem = errno == EEXIST ? "exists" : errnoText();
         return false;
-    } else {
-        ::unlink(temp_.c_str());
     }
     temp_.clear();
-    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncDirectoryOf(target_);
     return true;
 }
 

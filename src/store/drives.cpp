@@ -254,8 +254,8 @@ bool mayReplace(const fs::path& file, const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// Renames temp to target unless target exists (errno EEXIST then). A file
-// system that cannot tell has had the check made just before.
+}  // namespace
+
 bool placeNew(const fs::path& temp, const fs::path& target) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -267,8 +267,6 @@ bool placeNew(const fs::path& temp, const fs::path& target) {
     }
     return ::rename(temp.c_str(), target.c_str()) == 0;
 }
-
-}  // namespace
 
 bool parseDosPath(std::string_view dosPath, DosName& out) {
     return splitDosPath(dosPath, out) == FileError::none;
@@ -326,6 +324,16 @@ fs::path followPermittedLinks(const fs::path& path) {
         at = next.is_absolute() ? next : directoryOf(at) / next;
     }
     return {};
+}
+
+void syncDirectoryOf(const fs::path& file) {
+    // A directory that cannot be synced (some file systems do not support it)
+    // does not undo what was written.
+    const int dirFd = ::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
@@ -388,13 +396,8 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
         return existed ? FileError::exists : FileError::writeFailed;
     }
 
-    // The new content is complete and synced; a directory that cannot be
-    // synced (some file systems do not support it) does not undo the save.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // The new content is complete and synced; now its name.
+    syncDirectoryOf(target);
     return FileError::none;
 }
 

@@ -108,6 +108,12 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                           bool replace = true);
+// Renames temp to target unless target exists (errno EEXIST then), so that
+// of two writers at once exactly one puts its file there. A file system that
+// cannot tell has the check made just before.
+bool placeNew(const std::filesystem::path& temp, const std::filesystem::path& target);
+// Syncs the directory that holds file, so that a name just given stays.
+void syncDirectoryOf(const std::filesystem::path& file);
 // Where path leads: through a symbolic link to its target, and so on, to the
 // first name that is no link (it need not exist); path itself when it is none.
 // Empty when a link on the way may not be followed: one is followed only when
