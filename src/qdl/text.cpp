@@ -192,18 +192,6 @@ void appendTsvField(std::string& out, std::string_view utf8) {
 
 namespace {
 
-// The length of the UTF-8 sequence at text[i], 0 when none stands there.
-std::size_t sequenceAt(std::string_view text, std::size_t i) {
-    const auto b = std::uint8_t(text[i]);
-    const std::size_t n = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3
-                          : b >= 0xf0 && b <= 0xf4                           ? 4
-                                                                             : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((std::uint8_t(text[i + k]) & 0xc0) != 0x80) return 0;
-    return n;
-}
-
 // A byte as cat -v shows it: ^[ for ESC, ^? for DEL, M- before the upper half.
 void appendShownByte(std::string& out, std::uint8_t c) {
     if (c >= 0x80) {
@@ -221,25 +209,26 @@ void appendShownByte(std::string& out, std::uint8_t c) {
 
 void appendVisibleText(std::string& out, std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = std::uint8_t(utf8[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += char(c);
+        const auto byte = std::uint8_t(utf8[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += char(byte);
             ++i;
             continue;
         }
-        const std::size_t n = c >= 0x80 ? sequenceAt(utf8, i) : 0;
-        // A C1 control (U+0080 to U+009F), which some terminals obey as ESC
-        // and a letter, is shown as the byte it stands for.
-        if (n == 2 && c == 0xc2 && std::uint8_t(utf8[i + 1]) < 0xa0) {
-            appendShownByte(out, std::uint8_t(utf8[i + 1]));
-        } else if (n > 0) {
-            out.append(utf8, i, n);
-        } else {
-            appendShownByte(out, c);  // a control, or a byte of no UTF-8 sequence
-            i += 1;
+        char32_t c = 0;
+        std::size_t used = 1;
+        if (decodeUtf8(utf8.substr(i), c, used) != Utf8Step::ok) {
+            appendShownByte(out, byte);  // a byte of no UTF-8 sequence
+            ++i;
             continue;
         }
-        i += n;
+        // A C0 or C1 control (U+0080 to U+009F, which some terminals obey as
+        // ESC and a letter) is shown as the byte it stands for.
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            appendShownByte(out, std::uint8_t(c));
+        else
+            out.append(utf8, i, used);
+        i += used;
     }
 }
 
