@@ -85,10 +85,6 @@ std::string withoutTrailingBlanks(std::string_view text) {
                                                      : text.substr(0, end + 1));
 }
 
-std::string blankName(int field) {
-    return "field" + std::to_string(field + 1);
-}
-
 // The due records in the chosen form. Rows go under the field names of the
 // first flag file loaded, so that every row of a run has the same columns.
 class DueList {
@@ -124,7 +120,7 @@ public:
             if (value.empty()) continue;
             const std::string name = withoutTrailingBlanks(store.fieldNames[std::size_t(f)]);
             text_ += "  ";
-            text_ += name.empty() ? blankName(f) : shownCp437(name);
+            text_ += name.empty() ? blankFieldName(f) : shownCp437(name);
             text_ += ": ";
             text_ += shownCp437(value);
             text_ += '\n';
@@ -149,7 +145,7 @@ private:
         std::vector<std::string> blanks(names.size());
         for (int f = 0; f < textFields; ++f) {
             names.push_back(first ? cp437ToUtf8(first->fieldNames[std::size_t(f)]) : "");
-            blanks.push_back(blankName(f));
+            blanks.push_back(blankFieldName(f));
         }
         writer_->columns(uniqueNames(names, blanks));
         columnsGiven_ = true;

@@ -32,8 +32,7 @@ void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd) 
     std::vector<std::string> names = {"file", "record"};
     for (const std::string& name : store.fieldNames) names.push_back(cp437ToUtf8(name));
     std::vector<std::string> blanks(2);
-    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
-    blanks.push_back("number");
+    for (int f = 0; f < fieldNameCount; ++f) blanks.push_back(blankFieldName(f));
     const std::vector<std::string> unique = uniqueNames(names, blanks);
     for (std::size_t i = 0; i < unique.size(); ++i) {
         if (i) out += ',';
@@ -76,7 +75,7 @@ void jsonlRows(std::string& out, const std::string& file, const RecordStore& sto
     for (int f = 0; f < textFields; ++f)
         names.push_back(cp437ToUtf8(store.fieldNames[std::size_t(f)]));
     std::vector<std::string> blanks(3);
-    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
+    for (int f = 0; f < textFields; ++f) blanks.push_back(blankFieldName(f));
     const std::vector<std::string> keys = uniqueNames(names, blanks);
 
     std::string start = "{";

@@ -107,8 +107,7 @@ void checkColumns(const CsvRow& row, std::size_t skip) {
 // as it is.
 std::vector<std::string> namesBehind(const std::vector<std::string>& header, std::size_t skip) {
     std::vector<std::string> blanks(skip);
-    for (int f = 1; f <= textFields; ++f) blanks.push_back("field" + std::to_string(f));
-    blanks.push_back("number");
+    for (int f = 0; f < fieldNameCount; ++f) blanks.push_back(blankFieldName(f));
 
     // The columns whose name may have been made, and from what.
     std::vector<std::size_t> made;

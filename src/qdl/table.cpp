@@ -4,6 +4,7 @@
 #include <set>
 
 #include "qdl/text.h"
+#include "store/record_store.h"
 
 namespace quendal::qdl {
 
@@ -50,6 +51,10 @@ std::vector<std::string> uniqueNames(const std::vector<std::string>& names,
         }
     }
     return out;
+}
+
+std::string blankFieldName(int f) {
+    return f < textFields ? "field" + std::to_string(f + 1) : "number";
 }
 
 std::string cellText(const Cell& cell) {

@@ -39,6 +39,10 @@ struct Cell {
 std::vector<std::string> uniqueNames(const std::vector<std::string>& names,
                                      const std::vector<std::string>& blankNames = {});
 
+// The column name of a data file's field f (from 0) whose own name is empty:
+// field1 … field6 for the texts, number for the seventh.
+std::string blankFieldName(int f);
+
 // Writes rows as they come, but for text, which must see every row to align
 // the columns and so holds them until finish(). Numbers are written in the
 // fewest digits that read back as the value; text, for people, shows control
