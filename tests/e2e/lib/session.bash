@@ -29,6 +29,14 @@ TEST_NAME=$(basename "$0" .sh)
 
 cleanup() {
     tmux -L "$SOCK" kill-server 2>/dev/null || true
+    # A program that the hang-up ends may still be writing (its emergency
+    # save) for a moment: the directory goes once it has ended.
+    local pid i
+    pid=$(cat "$E2E_DIR/pid" 2>/dev/null) || pid=
+    for i in $(seq 100); do
+        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
     rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
