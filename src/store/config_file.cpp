@@ -35,9 +35,11 @@ ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigF
     if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
     const FileRead contents = readRegularFile(path);
     if (contents.error != FileError::none) return ConfigError::unreadable;
-    const std::string& bytes = contents.bytes;
-    if (read) noteOnDisk(*read, path, bytes);
+    if (read) noteOnDisk(*read, path, contents.bytes);
+    return parseConfig(contents.bytes, config, faults);
+}
 
+ConfigError parseConfig(std::string_view bytes, Config& config, std::vector<ConfigFault>* faults) {
     ItemReader reader(bytes);
     int item = 0;
     const auto note = [&](std::size_t offset, std::string problem) {
@@ -77,7 +79,7 @@ ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigF
 
     ++item;
     const std::size_t rest = reader.offset();
-    if (bytes.find_first_not_of(" \t\r\n", rest) != std::string::npos)
+    if (bytes.find_first_not_of(" \t\r\n", rest) != std::string_view::npos)
         note(rest, "more than the 50 items of the settings");
     return ConfigError::none;
 }

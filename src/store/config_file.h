@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/config.h"
@@ -28,6 +29,9 @@ struct ConfigFault {
 // With `read`, the file's bytes are noted there for writeConfig's check.
 ConfigError readConfig(const std::filesystem::path& file, Config& config,
                        std::vector<ConfigFault>* faults = nullptr, DiskBaseline* read = nullptr);
+// The same from the file's bytes, as read or kept in a baseline.
+ConfigError parseConfig(std::string_view bytes, Config& config,
+                        std::vector<ConfigFault>* faults = nullptr);
 // The words of a start-up error report, for example "file not found".
 std::string describe(ConfigError error);
 

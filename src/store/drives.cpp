@@ -256,6 +256,12 @@ bool mayReplace(const fs::path& file, const struct stat& st) {
 
 }  // namespace
 
+std::string lastFailureReason() {
+    return {};  // placeholder until failures keep their reasons
+}
+
+void clearFailureReason() {}
+
 bool placeNew(const fs::path& temp, const fs::path& target) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;

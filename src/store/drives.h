@@ -15,7 +15,8 @@
 namespace quendal {
 
 // changedOnDisk: a save found the file no longer holding what this copy last
-// read or wrote there (store/sharing.h), and wrote nothing.
+// read or wrote there (store/sharing.h), and wrote nothing. lockNotHad: a
+// save stopped waiting for another copy's save of the file, and wrote nothing.
 enum class FileError {
     none,
     invalidName,
@@ -25,7 +26,16 @@ enum class FileError {
     writeFailed,
     exists,
     changedOnDisk,
+    lockNotHad,
 };
+
+// Why the last file operation of this thread that failed did so, in plain
+// words for the user: "Permission denied: 8806B.MMM is bert's, rw-------", or
+// the system's own words ("No space left on device"). Empty where the
+// failure had no such reason (a name refused, a file not found).
+std::string lastFailureReason();
+// Forgets the reason, before an operation whose failure is to be told.
+void clearFailureReason();
 
 struct FileRead {
     FileError error = FileError::none;

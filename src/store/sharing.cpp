@@ -241,27 +241,46 @@ void FileHold::release() {
     fd_ = -1;
 }
 
-SaveLock::SaveLock(const fs::path& file) : fd_(openLockFile(file, true)) {
+LockPause timedPause(std::chrono::milliseconds) {
+    return [] { return true; };  // placeholder: waits without limit below
+}
+
+std::optional<LastWriter> lastWriter(const fs::path&) {
+    return std::nullopt;
+}
+
+LockFileState lockFileState(const fs::path&) {
+    return LockFileState::usable;
+}
+
+SaveLock::SaveLock(const fs::path& file, const LockPause&)
+    : file_(file), fd_(openLockFile(file, true)) {
     if (fd_ >= 0 && !setLock(fd_, F_WRLCK, saveByte, 1, true)) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
+void SaveLock::noteWritten() {}
+
 SaveLock::~SaveLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBaseline& baseline,
-                         bool overwrite) {
-    const SaveLock lock(file);
+                         bool overwrite, const LockPause& pause) {
+    SaveLock lock(file, pause);
+    if (lock.stopped()) return FileError::lockNotHad;
     if (!overwrite && baseline.file == diskIdentity(file)) {
         const FileRead now = readRegularFile(file);
         if (now.error == FileError::none && now.bytes != baseline.bytes)
             return FileError::changedOnDisk;
     }
     const FileError error = writeFileAtomic(file, bytes);
-    if (error == FileError::none) noteOnDisk(baseline, file, std::string(bytes));
+    if (error == FileError::none) {
+        noteOnDisk(baseline, file, std::string(bytes));
+        lock.noteWritten();
+    }
     return error;
 }
 

@@ -12,8 +12,10 @@
 //   byte 1       held shared by every copy that has the file in memory
 //   64 + 128 k   slot k (k < 64): one holder's "USER<TAB>HOST<TAB>SINCE\n",
 //                SINCE in seconds since 1970, held exclusively by that holder
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,27 +70,66 @@ private:
     std::filesystem::path lockFile_;
 };
 
-// Replaces file with bytes as writeFileAtomic does, under the save lock: the
-// check and the rename are one step for every copy that shares the
-// directory. Unless overwrite is set, a file that is baseline's and no longer
-// holds baseline's bytes is left as it is (changedOnDisk); a file removed
-// meanwhile is written again. After a save, baseline is what was written.
-FileError replaceChecked(const std::filesystem::path& file, std::string_view bytes,
-                         DiskBaseline& baseline, bool overwrite);
+// Who saved a file last, as every save records in its lock file under the
+// save lock (the program's and qdl import's). Nothing where the file's last
+// writer left no record: another program wrote it since, or none ever did.
+struct LastWriter {
+    std::string user;
+    std::string host;
+    std::time_t at = 0;
+};
+std::optional<LastWriter> lastWriter(const std::filesystem::path& file);
 
-// An exclusive hold of a file's save lock for as long as it lives; it waits
-// for another copy's save of the file to end. Where no lock can be had it
-// holds nothing and the caller goes on, as a copy alone would.
+// Whether the lock file of file can serve. unavailable: no lock can be had
+// (a read-only directory, a server without locks), and the copy works on as
+// one alone. notALockFile: something else stands in its place (a FIFO, a
+// directory, a link, a file this copy may not write), which would silently
+// turn off the notice and the save lock for that file.
+enum class LockFileState { usable, unavailable, notALockFile };
+LockFileState lockFileState(const std::filesystem::path& file);
+
+// Called between two tries at the save lock while another copy holds it:
+// waits a little (hearing keys, for instance) and gives false to stop waiting.
+using LockPause = std::function<bool()>;
+// The pause of a program without a screen: a sleep of a moment, false once
+// `limit` has passed since the first pause.
+LockPause timedPause(std::chrono::milliseconds limit);
+// How long a save waits for another copy's save of the same file.
+inline constexpr std::chrono::milliseconds saveLockLimit{10000};
+
+// An exclusive hold of a file's save lock for as long as it lives. While
+// another copy holds it, it tries again after each pause until the pause
+// gives false (stopped: the caller writes nothing). Where no lock can be had
+// it holds nothing and the caller goes on, as a copy alone would.
 class SaveLock {
 public:
-    explicit SaveLock(const std::filesystem::path& file);
+    explicit SaveLock(const std::filesystem::path& file,
+                      const LockPause& pause = timedPause(saveLockLimit));
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
     ~SaveLock();
 
+    bool stopped() const { return stopped_; }
+    // Records this copy as the file's last writer (lastWriter), once the file
+    // is written; nothing where no lock is held.
+    void noteWritten();
+
 private:
+    std::filesystem::path file_;
     int fd_ = -1;
+    bool stopped_ = false;
 };
+
+// Replaces file with bytes as writeFileAtomic does, under the save lock: the
+// check and the rename are one step for every copy that shares the
+// directory. Unless overwrite is set, a file that is baseline's and no longer
+// holds baseline's bytes is left as it is (changedOnDisk); a file removed
+// meanwhile is written again. A wait for the lock that pause stopped writes
+// nothing (lockNotHad). After a save, baseline is what was written and this
+// copy the file's last writer.
+FileError replaceChecked(const std::filesystem::path& file, std::string_view bytes,
+                         DiskBaseline& baseline, bool overwrite,
+                         const LockPause& pause = timedPause(saveLockLimit));
 
 // For the tests: every lock call fails with this errno (ENOLCK, as a file
 // server without a lock manager answers), or 0 for the real calls again.

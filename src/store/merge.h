@@ -1,0 +1,72 @@
+#pragma once
+// Two desks' changes to one file put together, as version control merges
+// three versions: the baseline that this copy loaded or last saved, the file
+// as another copy saved it since, and this copy's own. A record is known by
+// its seven values, never by its number, so a sort, an insert or a removal at
+// either desk moves no change onto another record. Pure: files and screens
+// are the callers'.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/config.h"
+#include "store/record_store.h"
+
+namespace quendal {
+
+// A record changed at both desks to different values, or removed at one desk
+// and changed at the other.
+struct RecordConflict {
+    std::optional<Record> disk;  // nothing: removed on disk
+    std::optional<Record> here;  // nothing: removed at this desk
+};
+
+// One place of the merged file, in order: a settled record, or the conflict
+// that the user settles (an index into RecordMerge::conflicts).
+struct MergedEntry {
+    std::optional<Record> record;
+    int conflict = -1;
+};
+
+struct RecordMerge {
+    // The header as merged; an item changed at both desks keeps this desk's
+    // text and is named in keptHere ("title", "date line", "name of field 3",
+    // "numeric field's name", "field count").
+    std::array<std::string, fieldNameCount> fieldNames;
+    std::string dataTitle;
+    std::string dateLine;
+    double fieldCount = 7;
+    std::vector<std::string> keptHere;
+
+    std::vector<MergedEntry> entries;
+    std::vector<RecordConflict> conflicts;
+
+    // What the other desk did, as the baseline and the disk tell it.
+    int addedOnDisk = 0;
+    int changedOnDisk = 0;
+    int removedOnDisk = 0;
+};
+
+// The three versions' headers and records 1..recordCount; identities are
+// not looked at.
+RecordMerge mergeRecords(const RecordStore& base, const RecordStore& disk, const RecordStore& here);
+
+// How the user settles one conflict: the disk's record, this desk's, or both
+// (the disk's first; where one side removed the record, the changed one alone).
+enum class ConflictChoice { disk, here, both };
+
+// How many records the merge holds with each conflict settled as chosen
+// (choices[i] for conflicts[i]); it may exceed maxRecords.
+int mergedCount(const RecordMerge& merge, const std::vector<ConflictChoice>& choices);
+// The merged header and records into `into` (slots past the count emptied);
+// its file identity and saved state are left alone. The count must not exceed
+// maxRecords.
+void applyMerge(const RecordMerge& merge, const std::vector<ConflictChoice>& choices,
+                RecordStore& into);
+
+// The settings item by item: an item changed at one desk is taken from there,
+// one changed at both is this desk's.
+Config mergeConfig(const Config& base, const Config& disk, const Config& here);
+
+}  // namespace quendal
