@@ -3,6 +3,7 @@
 #include "setup/departments.h"
 #include "store/config_file.h"
 #include "store/file_dialogs.h"
+#include "store/merge_dialogs.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -57,21 +58,33 @@ bool askStartingNumber(App& app) {
 }
 
 // The whole configuration written, unless another copy has written the file
-// since this one read it or last wrote it: then O writes over it, and Esc
-// keeps it as it is, the settings in force for this run only.
+// since this one read it or last wrote it: then M merges both item by item,
+// O writes over it, and Esc keeps it as it is, the settings in force for
+// this run only.
 ScreenId writeSettings(App& app) {
     const auto file = app.drives.dataDir() / configFileName;
-    FileError error = writeConfig(file, app.config, app.configOnDisk, false);
+    SaveWait wait(app, configFileName);
+    clearFailureReason();
+    FileError error = writeConfig(file, app.config, app.configOnDisk, false, wait.pause());
     if (error == FileError::changedOnDisk) {
-        showChangedOnDisk(app, configFileName, false);
+        const std::filesystem::path found = findEntry(app.drives.dataDir(), configFileName);
+        showChangedOnDisk(app, changedOnDiskText(configFileName),
+                          lastWriter(found.empty() ? file : found), {.merge = true, .newName = false});
         for (;;) {
             const Key key = app.con.waitKey();
             if (key.is(keys::esc)) return ScreenId::mainMenu;
+            if (key.letter('M')) {
+                mergeAndWriteSettings(app);
+                return ScreenId::mainMenu;
+            }
             if (key.letter('O')) break;
             app.con.beep();
         }
-        error = writeConfig(file, app.config, app.configOnDisk, true);
+        SaveWait again(app, configFileName);
+        error = writeConfig(file, app.config, app.configOnDisk, true, again.pause());
+        if (error == FileError::lockNotHad) return stoppedWaiting(app, again, configFileName);
     }
+    if (error == FileError::lockNotHad) return stoppedWaiting(app, wait, configFileName);
     if (error != FileError::none) showDiskOrPrinterError(app);
     return ScreenId::mainMenu;
 }

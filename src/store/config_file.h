@@ -7,6 +7,7 @@
 #include "store/config.h"
 #include "store/drives.h"
 #include "store/record_store.h"
+#include "store/sharing.h"
 
 namespace quendal {
 
@@ -41,6 +42,6 @@ bool writeConfig(const std::filesystem::path& file, const Config& config);
 // The same, unless the file is `read`'s and no longer holds what was read or
 // last written (changedOnDisk) and overwrite is not set (store/sharing.h).
 FileError writeConfig(const std::filesystem::path& file, const Config& config, DiskBaseline& read,
-                      bool overwrite);
+                      bool overwrite, const LockPause& pause = timedPause(saveLockLimit));
 
 }  // namespace quendal

@@ -259,11 +259,12 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
     return error;
 }
 
-FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite) {
+FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite,
+                        const LockPause& pause) {
     std::filesystem::path path;
     if (const FileError e = drives.locate(store.workingPath, path); e != FileError::none) return e;
     std::string bytes = dataFileBytes(store);
-    const FileError error = replaceChecked(path, bytes, store.onDisk, overwrite);
+    const FileError error = replaceChecked(path, bytes, store.onDisk, overwrite, pause);
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
         store.savedBytesAsRead = false;

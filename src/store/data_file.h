@@ -5,6 +5,7 @@
 
 #include "store/drives.h"
 #include "store/record_store.h"
+#include "store/sharing.h"
 
 namespace quendal {
 
@@ -51,10 +52,12 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 // holds in store.savedBytes and savedPath, and its bytes on disk in
 // store.onDisk (a load that read nothing, or a garbled file, leaves them).
 // A save over the file of store.onDisk that no longer holds those bytes
-// writes nothing (changedOnDisk) unless overwrite is set.
+// writes nothing (changedOnDisk) unless overwrite is set; pause serves the
+// wait for another copy's save of the file (replaceChecked).
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr,
                        const BeforeWait& beforeWait = {});
-FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite = false);
+FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite = false,
+                        const LockPause& pause = timedPause(saveLockLimit));
 
 // Takes the store as it is now for what its file holds.
 void noteSaved(RecordStore& store, std::string_view path);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "store/data_file.h"
+#include "store/merge_dialogs.h"
 #include "store/file_selection.h"
 #include "ui/department_list.h"
 #include "ui/edit_line.h"
@@ -23,17 +26,26 @@ std::optional<std::string> enterFileName(App& app, int startColumn) {
 // A failure message with its prompt right after it, then a line ended by
 // Enter. The prompt box holds it where it fits inside the box's right side at
 // column 70; a longer one gets the wide message box, its text in the same
-// place. The bare file name is the working path again.
-void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt) {
+// place. A reason, where there is one, goes on row 14 of the wide prompt box
+// below the same text. The bare file name is the working path again.
+void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt,
+                  std::string reason) {
     constexpr int promptBoxInnerEnd = 69;
     Screen& scr = app.scr();
     scr.clear();
     app.store.workingPath = app.store.currentFileName;
+    if (reason.empty()) reason = lastFailureReason();
+    // Told once: a later failure without a reason of its own must not show it.
+    clearFailureReason();
     const auto end = static_cast<std::size_t>(col) + message.size() + prompt.size() - 1;
-    if (end <= promptBoxInnerEnd)
+    if (!reason.empty()) {
+        drawWidePromptBox(app.con, app.colors());
+        writeCentredInBox(app, 14, reason);
+    } else if (end <= promptBoxInnerEnd) {
         drawPromptBox(app.con, app.colors());
-    else
+    } else {
         drawWideMessageBox(app.con, app.colors());
+    }
     app.con.beep();
     scr.printAt(12, col, message);
     scr.print(prompt);
@@ -48,8 +60,8 @@ bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
 
 }  // namespace
 
-void showDiskOrPrinterError(App& app, std::string_view prompt) {
-    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", prompt);
+void showDiskOrPrinterError(App& app, std::string_view prompt, std::string reason) {
+    showErrorBox(app, 12, "** ERROR ** Check disk drive or printer. ", prompt, std::move(reason));
 }
 
 ScreenId showLoading(App& app) {
@@ -92,7 +104,7 @@ ScreenId loadDataFile(App& app) {
 
 ScreenId showDiskError(App& app) {
     RecordStore& store = app.store;
-    showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue");
+    showErrorBox(app, 15, "** ERROR ** Disk or other type..", "[ENTER] to continue", {});
     if (anyOfFirstFiveRecordsLoaded(store)) return ScreenId::mainMenu;
     store.fieldCount = 0;
     store.workingPath.clear();
@@ -103,43 +115,88 @@ namespace {
 
 ScreenId save(App& app, bool overwrite);
 
+// Another copy holds the file that a save under a new name would replace:
+// "NAME is in use by USER on HOST since HH:MM" and "Replace it anyway ? (Y/N)".
+// True to save (also when no one holds it, or the file is not there to be
+// replaced).
+bool confirmReplaceWhenHeld(App& app, std::string_view dosPath);
+
 // The dialogue's new name, its drive and the save. Esc at either leaves for
-// the main menu with nothing saved, also when a quit asked for the save.
-ScreenId saveUnderNewName(App& app) {
+// the main menu with nothing saved, also when a quit asked for the save. A
+// name that another copy holds is asked about first; a no asks for the name
+// again.
+ScreenId askNewNameAndSave(App& app) {
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
     RecordStore& store = app.store;
-    drawDepartmentList(app.con, app.config);
-    std::optional<std::string> name;
-    if (store.flagFileMode) {
-        scr.printAt(23, 18, "Enter new filename (1001-1012 + .EXTENSION) ");
-        name = enterFileName(app, 62);
-    } else {
-        scr.printAt(21, 1,
-                    "If Maint.Flag File, Use Filename 1001-1012 / 1101-1112 / 1201-1212 Etc. + .Ext");
-        scr.printAt(23, 15, "Enter New Filename ");
-        writeIn(app.con, roles, roles.accent, 23, 34, "(YYMM.EXT)");
-        scr.print(":");
-        name = enterFileName(app, 45);
+    for (;;) {
+        drawDepartmentList(app.con, app.config);
+        std::optional<std::string> name;
+        if (store.flagFileMode) {
+            scr.printAt(23, 18, "Enter new filename (1001-1012 + .EXTENSION) ");
+            name = enterFileName(app, 62);
+        } else {
+            scr.printAt(
+                21, 1,
+                "If Maint.Flag File, Use Filename 1001-1012 / 1101-1112 / 1201-1212 Etc. + .Ext");
+            scr.printAt(23, 15, "Enter New Filename ");
+            writeIn(app.con, roles, roles.accent, 23, 34, "(YYMM.EXT)");
+            scr.print(":");
+            name = enterFileName(app, 45);
+        }
+        if (name) store.currentFileName = *name;
+        if (!name || !askDrive(app, true)) {
+            app.quitAfterSave = false;
+            return ScreenId::mainMenu;
+        }
+        scr.clear();
+        store.workingPath = store.currentDrive + store.currentFileName;
+        if (confirmReplaceWhenHeld(app, store.workingPath)) return saveDataFile(app);
+        store.workingPath = store.currentFileName;
     }
-    if (name) store.currentFileName = *name;
-    if (!name || !askDrive(app, true)) {
+}
+
+ScreenId askAboutChangedFile(App& app) {
+    return answerChangedFile(app, std::nullopt);
+}
+
+ScreenId save(App& app, bool overwrite) {
+    Screen& scr = app.scr();
+    RecordStore& store = app.store;
+    scr.clear();
+    scr.printAt(12, 29, "Saving ");
+    writeIn(app.con, app.colors(), app.colors().accent, 12, 36, " " + store.workingPath + " ");
+    app.con.show();  // a save may wait for another copy's save of the file
+    SaveWait wait(app, store.currentFileName);
+    clearFailureReason();
+    const FileError error = writeDataFile(app.drives, store, overwrite, wait.pause());
+    if (error == FileError::lockNotHad) return stoppedWaiting(app, wait, store.currentFileName);
+    if (error == FileError::changedOnDisk) return askAboutChangedFile(app);
+    if (error != FileError::none) {
+        showDiskOrPrinterError(app);
         app.quitAfterSave = false;
         return ScreenId::mainMenu;
     }
-    scr.clear();
-    store.workingPath = store.currentDrive + store.currentFileName;
-    return saveDataFile(app);
+    return finishSave(app);
 }
 
-// The file to be saved over holds what another copy saved since this one
-// read it: the user chooses to replace it, to save under a new name, or to
-// leave both as they are.
-ScreenId askAboutChangedFile(App& app) {
+}  // namespace
+
+ScreenId saveUnderNewName(App& app) {
+    return askNewNameAndSave(app);
+}
+
+ScreenId answerChangedFile(App& app, const std::optional<std::string>& mergeRefused) {
     RecordStore& store = app.store;
-    showChangedOnDisk(app, store.currentFileName, true);
+    std::filesystem::path file;
+    std::optional<LastWriter> writer;
+    if (app.drives.locate(store.workingPath, file) == FileError::none) writer = lastWriter(file);
+    // A merge refused says why in the warning's place, and M is no longer offered.
+    showChangedOnDisk(app, mergeRefused ? *mergeRefused : changedOnDiskText(store.currentFileName),
+                      writer, {.merge = !mergeRefused, .newName = true});
     for (;;) {
         const Key key = app.con.waitKey();
+        if (key.letter('M') && !mergeRefused) return mergeAndSave(app);
         if (key.letter('O')) return save(app, true);
         if (key.letter('N')) {
             store.workingPath = store.currentFileName;
@@ -154,20 +211,8 @@ ScreenId askAboutChangedFile(App& app) {
     }
 }
 
-ScreenId save(App& app, bool overwrite) {
-    Screen& scr = app.scr();
+ScreenId finishSave(App& app) {
     RecordStore& store = app.store;
-    scr.clear();
-    scr.printAt(12, 29, "Saving ");
-    writeIn(app.con, app.colors(), app.colors().accent, 12, 36, " " + store.workingPath + " ");
-    app.con.show();  // a save may wait for another copy's save of the file
-    const FileError error = writeDataFile(app.drives, store, overwrite);
-    if (error == FileError::changedOnDisk) return askAboutChangedFile(app);
-    if (error != FileError::none) {
-        showDiskOrPrinterError(app);
-        app.quitAfterSave = false;
-        return ScreenId::mainMenu;
-    }
     holdFile(app, store.workingPath);
     store.workingPath = store.currentFileName;
     if (app.quitAfterSave) {
@@ -178,21 +223,69 @@ ScreenId save(App& app, bool overwrite) {
     return ScreenId::mainMenu;
 }
 
-// Room for a text centred between the sides of the wide prompt box.
+ScreenId stoppedWaiting(App& app, const SaveWait& wait, std::string_view name) {
+    app.store.workingPath = app.store.currentFileName;
+    app.quitAfterSave = false;
+    if (!wait.escaped())
+        showDiskOrPrinterError(app, "[ENTER] for menu",
+                               std::string(name) + " is being saved by another copy; try again");
+    return ScreenId::mainMenu;
+}
+
+LockPause SaveWait::pause() {
+    return [this] { return wait(); };
+}
+
+namespace {
+
+int msOfDay(const LocalTime& t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+}
+
+}  // namespace
+
+bool SaveWait::wait() {
+    constexpr int dayMs = 24 * 60 * 60 * 1000;
+    constexpr int sliceMs = 100;
+    const int now = msOfDay(app_.con.now());
+    if (startMs_ < 0) startMs_ = now;
+    const int elapsed = (now - startMs_ + dayMs) % dayMs;
+    if (elapsed >= saveLockLimit.count()) return false;
+    if (elapsed >= 1000 && !shown_) {
+        shown_ = true;
+        drawSharingNotice(app_, "Waiting for another copy to finish saving " + fitText(name_, 12) +
+                                    "...");
+        const std::string_view line = "[ESC] to stop";
+        const int col = centredInBox(line.size());
+        drawKeyLegendAt(app_.con, app_.colors(), 14, col, line, {{col, "[ESC]"}});
+    }
+    // The wait itself: keys are heard, and a hang-up ends it (InputClosed).
+    if (const std::optional<Key> key = app_.con.poll(sliceMs)) {
+        if (key->is(keys::esc)) {
+            escaped_ = true;
+            return false;
+        }
+        app_.con.beep();
+    }
+    return true;
+}
+
 int centredInBox(std::size_t length) {
     return 2 + (77 - static_cast<int>(std::min<std::size_t>(length, 77))) / 2;
 }
 
-// A notice of another copy's doing: the wide prompt box, a beep, and the
-// text centred in accent on its first row; what answers it goes on row 14.
 void drawSharingNotice(App& app, std::string_view text) {
     app.scr().clear();
     drawWidePromptBox(app.con, app.colors());
     app.con.beep();
-    writeIn(app.con, app.colors(), app.colors().accent, 12, centredInBox(text.size()), text);
+    writeIn(app.con, app.colors(), app.colors().accent, 12, centredInBox(text.size()),
+            fitText(text, 77));
 }
 
-}  // namespace
+void writeCentredInBox(App& app, int row, std::string_view text) {
+    const std::string fitted = fitText(text, 77);
+    app.scr().printAt(row, centredInBox(fitted.size()), fitted);
+}
 
 ScreenId runAskSaveName(App& app) {
     Screen& scr = app.scr();
@@ -226,44 +319,114 @@ void holdFile(App& app, std::string_view dosPath) {
         app.hold.release();
 }
 
-void showChangedOnDisk(App& app, std::string_view name, bool offerNewName) {
-    const ColorRoles& roles = app.colors();
-    drawSharingNotice(
-        app, "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded");
-    if (offerNewName) {
-        const std::string_view line = "[O] Overwrite   [N] New filename   [ESC] for menu";
-        const int col = centredInBox(line.size());
-        drawKeyLegendAt(app.con, roles, 14, col, line,
-                        {{col, "[O]"}, {col + 16, "[N]"}, {col + 35, "[ESC]"}});
-    } else {
-        const std::string_view line = "[O] Overwrite   [ESC] for menu";
-        const int col = centredInBox(line.size());
-        drawKeyLegendAt(app.con, roles, 14, col, line, {{col, "[O]"}, {col + 16, "[ESC]"}});
+std::string changedOnDiskText(std::string_view name) {
+    return "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded";
+}
+
+void showChangedOnDisk(App& app, std::string_view headline,
+                       const std::optional<LastWriter>& writer, ChangedFileKeys offered) {
+    drawSharingNotice(app, headline);
+    if (writer) {
+        const std::string clock = sinceClock(writer->at);
+        const std::string user = writer->user.empty() ? "?" : fitText(writer->user, 16);
+        const std::string head = "by " + user + " on ";
+        const std::string tail = " at " + (clock.empty() ? "--:--" : clock);
+        const int room = 77 - static_cast<int>(head.size() + tail.size());
+        const std::string host = writer->host.empty() ? "?" : fitText(writer->host, room);
+        writeCentredInBox(app, 13, head + host + tail);
+    }
+    // The keys offered, three blanks apart, each name in accent.
+    std::vector<std::pair<std::string_view, std::string_view>> parts;
+    if (offered.merge) parts.push_back({"[M]", " Merge"});
+    parts.push_back({"[O]", " Overwrite"});
+    if (offered.newName) parts.push_back({"[N]", " New filename"});
+    parts.push_back({"[ESC]", " for menu"});
+    std::string line;
+    for (const auto& [key, words] : parts) {
+        if (!line.empty()) line += "   ";
+        line += std::string(key) + std::string(words);
+    }
+    const int col = centredInBox(line.size());
+    Screen& scr = app.scr();
+    scr.printAt(14, col, line);
+    int at = col;
+    for (const auto& [key, words] : parts) {
+        writeIn(app.con, app.colors(), app.colors().accent, 14, at, key);
+        at += static_cast<int>(key.size() + words.size()) + 3;
     }
 }
+
+namespace {
+
+// "NAME is in use by USER on HOST since HH:MM", fitted to the wide box.
+std::string inUseText(std::string_view name, const Holder& holder) {
+    const std::string user = holder.user.empty() ? "?" : fitText(holder.user, 16);
+    const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
+    const std::string clock = sinceClock(holder.since);
+    const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
+    const int room = 77 - static_cast<int>(head.size() + tail.size());
+    const std::string host = holder.host.empty() ? "?" : fitText(holder.host, room);
+    return head + host + tail;
+}
+
+std::string bareName(std::string_view dosPath) {
+    DosName dos;
+    return parseDosPath(dosPath, dos) ? dos.name : std::string(dosPath);
+}
+
+// The holder's notice over a question, answered Y or N (Esc as N).
+bool askAboutHolder(App& app, std::string_view dosPath, const Holder& holder,
+                    std::string_view question) {
+    drawSharingNotice(app, inUseText(bareName(dosPath), holder));
+    app.scr().printAt(14, centredInBox(question.size()), question);
+    const auto answer = waitYesNo(app.con, true);
+    app.scr().clear();
+    return answer.value_or(false);
+}
+
+// A lock file that something else stands in for: told once, at the load,
+// and the copy goes on as one without locks.
+void tellSharingOff(App& app, std::string_view dosPath) {
+    const std::string name = fitText(bareName(dosPath), 12);
+    drawSharingNotice(app, "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
+    const std::string_view line = "[ENTER] to continue";
+    const int col = centredInBox(line.size());
+    drawKeyLegendAt(app.con, app.colors(), 14, col, line, {{col, "[ENTER]"}});
+    for (;;) {
+        if (app.con.waitKey().is(keys::enter)) break;
+        app.con.beep();
+    }
+    app.scr().clear();
+}
+
+bool confirmReplaceWhenHeld(App& app, std::string_view dosPath) {
+    std::filesystem::path file;
+    if (app.drives.locate(dosPath, file) != FileError::none) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+    // This copy's own hold would show as another's.
+    const bool ownHold = app.hold.holds() && app.hold.lockFile() == lockFileFor(file);
+    if (ownHold) app.hold.release();
+    const std::optional<Holder> holder = findHolder(file);
+    const bool replace = !holder || askAboutHolder(app, dosPath, *holder, "Replace it anyway ? (Y/N)");
+    if (ownHold) holdFile(app, dosPath);
+    return replace;
+}
+
+}  // namespace
 
 bool confirmLoadWhenHeld(App& app, std::string_view dosPath) {
     // This copy's own hold would show as another's; what it held is going.
     app.hold.release();
     std::filesystem::path file;
     if (app.drives.locate(dosPath, file) != FileError::none) return true;
+    if (lockFileState(file) == LockFileState::notALockFile) {
+        tellSharingOff(app, dosPath);
+        return true;
+    }
     const std::optional<Holder> holder = findHolder(file);
     if (!holder) return true;
-
-    DosName dos;
-    const std::string name = parseDosPath(dosPath, dos) ? dos.name : std::string(dosPath);
-    const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
-    const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
-    const std::string clock = sinceClock(holder->since);
-    const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
-    const int room = 77 - static_cast<int>(head.size() + tail.size());
-    const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);
-    drawSharingNotice(app, head + host + tail);
-    const std::string_view question = "Load it anyway ? (Y/N)";
-    app.scr().printAt(14, centredInBox(question.size()), question);
-    const auto answer = waitYesNo(app.con, true);
-    app.scr().clear();
-    return answer.value_or(false);
+    return askAboutHolder(app, dosPath, *holder, "Load it anyway ? (Y/N)");
 }
 
 }  // namespace quendal

@@ -64,6 +64,8 @@ public:
     bool take(const std::filesystem::path& file, std::time_t since);
     void release();
     bool holds() const { return fd_ >= 0; }
+    // The lock file of the file held; meaningful while holds().
+    const std::filesystem::path& lockFile() const { return lockFile_; }
 
 private:
     int fd_ = -1;

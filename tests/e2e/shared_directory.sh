@@ -68,7 +68,7 @@ save_as_loaded() {  # FILE
 
 expect_warning() {  # FILE
     local warning="** WARNING ** $1 was changed on disk since it was loaded"
-    local legend="[O] Overwrite   [N] New filename   [ESC] for menu"
+    local legend="[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu"
     wait_text 12 "$(centred ${#warning})" "$warning"
     expect_text 11 1 "╔"
     expect_text 15 79 "╝"
