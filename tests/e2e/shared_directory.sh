@@ -156,11 +156,13 @@ expect_warning 8801.MMM
 read_colors
 warning="** WARNING ** 8801.MMM was changed on disk since it was loaded"
 expect_colors 12 "$(centred ${#warning})" ${#warning} 11 1
-legend_col=$(centred 48)
+legend_col=$(centred 61)
 expect_colors 14 "$legend_col" 3 11 1
-expect_colors 14 $((legend_col + 3)) 13 15 1
-expect_colors 14 $((legend_col + 16)) 3 11 1
-expect_colors 14 $((legend_col + 35)) 5 11 1
+expect_colors 14 $((legend_col + 3)) 9 15 1
+expect_colors 14 $((legend_col + 12)) 3 11 1
+expect_colors 14 $((legend_col + 15)) 13 15 1
+expect_colors 14 $((legend_col + 28)) 3 11 1
+expect_colors 14 $((legend_col + 47)) 5 11 1
 wait_bells B $((rung + 1))
 type_text x
 wait_bells B $((rung + 2))
