@@ -253,5 +253,31 @@ TEST(MergeSettings, EachDesksItemsAreKept) {
     EXPECT_EQ(h.at(8, 43, 13), "CURRENT FILE:");
 }
 
+TEST(SaveUnderNewName, AFileAnotherCopyHoldsIsReplacedOnlyWhenAsked) {
+    Harness a;
+    fs::copy_file(samples / "8806.MMM", a.dir.path() / "8806.MMM");
+    fs::copy_file(samples / "8805.MMM", a.dir.path() / "8805.MMM");
+    const std::string theirs = a.fileAt("8806.MMM");
+    a.journey(load8806);
+    Desk b{a};
+    b.journey("L<Enter>C8805.MMM<Enter>", ScreenId::logoAndFirstMenu);
+    b.journey("<F5>n8806.MMM<Enter>c", ScreenId::mainMenu);
+    const std::string head = "8806.MMM is in use by ";
+    EXPECT_NE(b.con.screen().text(12, 1, 79).find(head), std::string::npos);
+    EXPECT_EQ(b.at(14, 28, 25), "Replace it anyway ? (Y/N)");
+    // N asks for the name again; Esc there leaves with nothing saved.
+    b.journey("<F5>n8806.MMM<Enter>cn", ScreenId::mainMenu);
+    EXPECT_EQ(b.at(23, 15, 19), "Enter New Filename ");
+    b.journey("<F5>n8806.MMM<Enter>cn<Esc>", ScreenId::mainMenu);
+    EXPECT_EQ(a.fileAt("8806.MMM"), theirs);
+    EXPECT_EQ(b.app.store.currentFileName, "8806.MMM");
+    // Y replaces it, as the user asked.
+    b.journey("<F5>n8806.MMM<Enter>cy", ScreenId::mainMenu);
+    EXPECT_EQ(a.fileAt("8806.MMM"), a.fileAt("8805.MMM"));
+    // A name that no one holds is saved without a question.
+    b.journey("<F5>n8807.MMM<Enter>c", ScreenId::mainMenu);
+    EXPECT_EQ(a.fileAt("8807.MMM"), a.fileAt("8805.MMM"));
+}
+
 }  // namespace
 }  // namespace quendal::test
