@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What sharing a directory costs, measured: a load as the menus take it now
 # (asking for a holder, holding the file) and a save with its check, each
-# beside the same step without them, medians of 50 rounds in one run; then,
+# beside the same step without them, and the merge of M at the save warning,
+# medians of 50 rounds in one run; then,
 # given the build of an earlier version, the walk across 1,000 monthly files
 # of both builds, rounds alternating. Prints figures beside their goals;
 # never fails because something is slow.
@@ -34,6 +35,8 @@ printf '%-30s %9s ms %9s ms %14s   %s\n' "load (menus)" "$(field load_plain_ms "
     "$(field load_locked_ms "$out")" "$(diff_ms "$(field load_locked_ms "$out")" "$(field load_plain_ms "$out")")" "<=1 ms"
 printf '%-30s %9s ms %9s ms %14s   %s\n' "save (F5)" "$(field save_plain_ms "$out")" \
     "$(field save_checked_ms "$out")" "$(diff_ms "$(field save_checked_ms "$out")" "$(field save_plain_ms "$out")")" "<=1 ms"
+printf '%-30s %12s %9s ms %14s   %s\n' "merge (M, one change a side)" "" \
+    "$(field merge_ms "$out")" "" "<5 ms"
 [ "$(field holds_the_file "$out")" = 1 ] || echo "note: no lock could be taken here (the figures are without one)"
 
 [ -n "$EARLIER" ] || exit 0

@@ -2,8 +2,9 @@
 // it was before copies could share a directory (read and parse; write
 // atomically) beside the step as the menus take it now (ask for a holder,
 // read and parse, hold the file; take the save lock, check, write). The
-// rounds alternate, so both meet the same disk and caches. Used by
-// bench/sharing.sh.
+// rounds alternate, so both meet the same disk and caches. Then the merge of
+// M at the save warning, from the key to the file on disk: another copy
+// changed one record, this one another, of the 120. Used by bench/sharing.sh.
 //
 //   quendal_sharingbench DIR NAME [ROUNDS]    e.g. DIR 0001.MMM 50
 //
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "store/data_file.h"
+#include "store/merge.h"
 #include "store/sharing.h"
 
 namespace {
@@ -78,8 +80,39 @@ int main(int argc, char** argv) {
             ok = ok && writeDataFile(drives, *store) == FileError::none;
         }));
     }
+    // M at the warning: the baseline and the file on disk parsed, the merge,
+    // and the save under the lock over the very file merged with.
+    std::vector<double> merges;
+    const std::string baseBytes = dataFileBytes(*store);
+    for (int i = 0; i < rounds && ok; ++i) {
+        auto theirs = std::make_unique<RecordStore>(*store);
+        theirs->record(1).text[2] = "CHANGED AT THE OTHER DESK " + std::to_string(i);
+        ok = ok && drives.writeAtomic(name, dataFileBytes(*theirs)) == FileError::none;
+        auto here = std::make_unique<RecordStore>(*store);
+        here->record(store->recordCount).text[3] = "CHANGED HERE " + std::to_string(i);
+        here->onDisk.bytes = baseBytes;
+        merges.push_back(timedMs([&] {
+            auto base = std::make_unique<RecordStore>();
+            auto disk = std::make_unique<RecordStore>();
+            const FileRead now = readRegularFile(file);
+            ok = ok && parseDataFile(here->onDisk.bytes, *base) == LoadError::none &&
+                 parseDataFile(now.bytes, *disk) == LoadError::none;
+            const RecordMerge merge = mergeRecords(*base, *disk, *here);
+            const std::vector<ConflictChoice> none(merge.conflicts.size(), ConflictChoice::here);
+            ok = ok && merge.conflicts.empty() && mergedCount(merge, none) <= maxRecords;
+            applyMerge(merge, none, *here);
+            noteOnDisk(here->onDisk, file, now.bytes);
+            here->workingPath = name;
+            ok = ok && writeDataFile(drives, *here) == FileError::none;
+        }));
+        // Both changes are in the file.
+        const FileRead merged = readRegularFile(file);
+        ok = ok && merged.bytes.find("CHANGED AT THE OTHER DESK") != std::string::npos &&
+             merged.bytes.find("CHANGED HERE") != std::string::npos;
+        ok = ok && drives.writeAtomic(name, baseBytes) == FileError::none;
+    }
     if (!ok) {
-        std::fprintf(stderr, "quendal_sharingbench: %s could not be loaded and saved\n",
+        std::fprintf(stderr, "quendal_sharingbench: %s could not be loaded, saved and merged\n",
                      name.c_str());
         return 1;
     }
@@ -88,6 +121,7 @@ int main(int argc, char** argv) {
     std::printf("load_locked_ms %.4f\n", median(loadLocked));
     std::printf("save_plain_ms %.4f\n", median(savePlain));
     std::printf("save_checked_ms %.4f\n", median(saveChecked));
+    std::printf("merge_ms %.4f\n", median(merges));
     std::printf("holds_the_file %d\n", hold.holds() ? 1 : 0);
     return 0;
 }

@@ -4,7 +4,8 @@
 # The helpers of session.bash act on the copy last named with `on`.
 #
 #   source lib/two_copies.bash "$@"    # $1 the binary, $2 the samples directory
-#   start_copy A [USER] [UMASK] [DIR]  # root, 022, $DATA unless told
+#   start_copy A [USER] [UMASK] [DIR]  # root, 022, $DATA unless told; another
+#                                      # user's groups: COPY_GROUPS (gid list) or none
 #   on A                               # wait_text, send... now act on copy A
 #   copy_pid A / kill_copy A           # kill_copy: SIGKILL, until it is gone
 #   copy_exit A                        # waits for the end, prints the status
@@ -61,8 +62,10 @@ start_copy() {  # NAME [USER] [UMASK] [DIR]
     local state=$E2E_DIR/copy-$name runas=
     mkdir -p "$state"
     rm -f "$state/pid" "$state/status" "$state/bells"
+    local groups=--clear-groups
+    [ -z "${COPY_GROUPS:-}" ] || groups=--groups=$COPY_GROUPS
     [ "$user" = "$(id -un)" ] ||
-        runas="setpriv --reuid=$user --regid=$(id -g "$user") --clear-groups env HOME=/ USER=$user LOGNAME=$user"
+        runas="setpriv --reuid=$user --regid=$(id -g "$user") $groups env HOME=/ USER=$user LOGNAME=$user"
     cat >"$state/tmux.conf" <<CONF
 set -g status off
 set -g default-terminal tmux-256color
