@@ -298,7 +298,7 @@ TEST(GroupFiles, AFileThatIsThereKeepsItsModeAndOwner) {
     }
 }
 
-// A failure as the user is told it: "" where the step did not fail.
+// The reason of a step's failure; a step that did not fail says so.
 std::string reasonOf(bool failed) {
     return failed ? lastFailureReason() : "(no failure)";
 }
@@ -318,8 +318,8 @@ void aFile(const fs::path& file, uid_t uid, mode_t mode) {
     ASSERT_EQ(chmod(file.c_str(), mode), 0);
 }
 
-// The directory's mode is that of the data directory in every case but the
-// sticky one, where it is set up so.
+// The data directory "DATA" is root's, rwxr-xr-x, unless a case sets it up
+// otherwise.
 const ReasonCase reasonCases[] = {
     {"a read-only file of another user, saved", root,
      [](const fs::path& dir) { aFile(dir / "8806B.MMM", nobody, 0444); },
