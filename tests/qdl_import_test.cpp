@@ -540,7 +540,8 @@ TEST_F(ImportFixture, OutputNamesQuendalCannotLoadAndUnwritablePlacesAreRefused)
     EXPECT_FALSE(fs::exists(longName));
 
     const std::string nowhere = (dir.path() / "NO" / "1001.FFF").string();
-    EXPECT_EQ(qdl({"import", csv, nowhere}).err, "qdl: " + nowhere + ": cannot be written\n");
+    EXPECT_EQ(qdl({"import", csv, nowhere}).err,
+              "qdl: " + nowhere + ": cannot be written: No such file or directory\n");
     EXPECT_EQ(qdl({"import", (dir.path() / "none.csv").string(), out}).err,
               "qdl: " + (dir.path() / "none.csv").string() + ": not found\n");
     EXPECT_EQ(qdl({"import", csv}).status, 2);

@@ -35,17 +35,42 @@ int openThroughLink(const std::filesystem::path& file, int flags) {
 }  // namespace
 
 bool Printer::write(std::string_view bytes) const {
+    clearFailureReason();
     // Opened without waiting: PRINTER.TXT as a FIFO that nobody reads fails
     // at once (ENXIO), a printer failure, instead of hanging the program.
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-    // A plain file, the common case, takes the one open.
-    int fd = ::open(file_.c_str(), flags | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == ELOOP) fd = openThroughLink(file_, flags);
-    if (fd < 0) return false;
+    // A plain file, the common case, takes the one open; a file yet to be is
+    // made apart, so that only the copy that made it gives it to the office.
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(file_.c_str(), (flags & ~O_CREAT) | O_NOFOLLOW);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::open(file_.c_str(), flags | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0)
+            shareNewFile(fd, file_);
+        else if (errno != EEXIST)
+            break;  // else made by another copy just now
+    }
+    if (fd < 0 && errno == ELOOP) {
+        // Whatever refused a link left errno as it was; a link refused is
+        // told without a reason, as a name refused is.
+        errno = 0;
+        fd = openThroughLink(file_, flags);
+        if (fd < 0 && errno != 0) {
+            const std::filesystem::path end = followPermittedLinks(file_);
+            noteFailure(errno, end.empty() ? file_ : end);
+        }
+        if (fd < 0) return false;
+    }
+    if (fd < 0) {
+        noteFailure(errno, file_);
+        return false;
+    }
     // Once open, writes wait again: a slow reader of a FIFO, or a device,
     // takes every byte as before, rather than a write failing with EAGAIN.
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        noteFailure(errno, file_);
         ::close(fd);
         return false;
     }
@@ -54,12 +79,17 @@ bool Printer::write(std::string_view bytes) const {
         ++writeCalls_;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
+        if (n <= 0) {
+            noteFailure(n < 0 ? errno : EIO, file_);
             ok = false;
-        else
+        } else {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
-    if (::close(fd) != 0) ok = false;
+    if (::close(fd) != 0 && ok) {
+        noteFailure(errno, file_);
+        ok = false;
+    }
     return ok;
 }
 

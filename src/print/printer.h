@@ -11,8 +11,10 @@ inline constexpr const char* printerFileName = "PRINTER.TXT";
 class Printer {
 public:
     explicit Printer(std::filesystem::path file) : file_(std::move(file)) {}
-    // False when the file cannot be opened or written; a FIFO that nobody
-    // reads fails at once. Once opened, a write waits for a slow reader.
+    // False when the file cannot be opened or written, with the reason as
+    // lastFailureReason (store/drives.h) tells it; a FIFO that nobody reads
+    // fails at once. Once opened, a write waits for a slow reader. A file it
+    // makes is the office's, as shareNewFile makes it.
     bool write(std::string_view bytes) const;
     // The write calls made so far, for the benchmark.
     long writeCalls() const { return writeCalls_; }

@@ -302,9 +302,12 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
         case FileError::exists:
             refuseExisting(target, err);
             return 1;
-        default:
-            tell(err, target.string(), "cannot be written");
+        default: {
+            const std::string reason = lastFailureReason();
+            tell(err, target.string(),
+                 reason.empty() ? "cannot be written" : "cannot be written: " + reason);
             return 1;
+        }
     }
 }
 

@@ -22,6 +22,8 @@ namespace {
 class FdBuffer : public std::streambuf {
 public:
     explicit FdBuffer(int fd) : fd_(fd), block_(64 * 1024) { setp(block_.data(), block_.data() + block_.size()); }
+    // The errno of the write that failed; 0 while none has.
+    int error() const { return error_; }
 
 protected:
     int_type overflow(int_type c) override {
@@ -46,7 +48,10 @@ private:
         while (n > 0) {
             const ssize_t w = ::write(fd_, p, n);
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
+            if (w <= 0) {
+                error_ = w < 0 ? errno : EIO;
+                return false;
+            }
             p += w;
             n -= std::size_t(w);
         }
@@ -60,9 +65,18 @@ private:
 
     int fd_;
     std::vector<char> block_;
+    int error_ = 0;
 };
 
-std::string errnoText() { return std::strerror(errno); }
+fs::path directoryOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// The file layer's words for the failure, so that a refusal names the owner
+// and mode of what refused, as the program tells it.
+std::string errnoText(const fs::path& concerned) {
+    return failureReason(errno, concerned);
+}
 
 }  // namespace
 
@@ -88,16 +102,16 @@ bool AtomicOutput::open(const fs::path& target, std::string& problem) {
         }
         fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) {
-            problem = errno == ENXIO ? "a FIFO that nobody reads" : errnoText();
+            problem = errno == ENXIO ? "a FIFO that nobody reads" : errnoText(target_);
             return false;
         }
         (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     } else {
-        const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+        const fs::path dir = directoryOf(target_);
         std::string name = (dir / ("." + target_.filename().string() + ".qdl-XXXXXX")).string();
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ < 0) {
-            problem = errnoText();
+            problem = errnoText(dir);
             return false;
         }
         temp_ = name;
@@ -110,16 +124,17 @@ bool AtomicOutput::open(const fs::path& target, std::string& problem) {
 bool AtomicOutput::commit(std::string& problem, bool replace) {
     if (stream_) stream_->flush();
     const bool written = stream_ && *stream_;
+    const int writeError = buffer_ ? static_cast<FdBuffer&>(*buffer_).error() : 0;
     stream_.reset();
     buffer_.reset();
     if (!written) {
-        problem = "write failed";
+        problem = writeError != 0 ? std::strerror(writeError) : "write failed";
         return false;
     }
     if (temp_.empty()) {  // a device: nothing to put in place
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        if (!closed) problem = errnoText();
+        if (!closed) problem = errnoText(target_);
         return closed;
     }
     // The file gets the mode a new file gets (mkstemp makes it private), or
@@ -131,20 +146,26 @@ bool AtomicOutput::commit(std::string& problem, bool replace) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         (void)::fchmod(fd_, 0666 & ~mask);
+        shareNewFile(fd_, target_);
     }
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
         fd_ = -1;
-        problem = errnoText();
+        problem = errnoText(temp_);
         return false;
     }
     fd_ = -1;
+    // A directory that refuses names itself; a sticky one refuses another
+    // user's file (EPERM), which is then named.
+    const auto renameProblem = [&] {
+        return errnoText(errno == EACCES ? directoryOf(target_) : target_);
+    };
     if (replace) {
         if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-            problem = errnoText();
+            problem = renameProblem();
             return false;
         }
     } else if (!placeNew(temp_, target_)) {
-        problem = errno == EEXIST ? "exists" : errnoText();
+        problem = errno == EEXIST ? "exists" : renameProblem();
         return false;
     }
     temp_.clear();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pwd.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <tuple>
@@ -136,7 +138,10 @@ bool readAll(int fd, std::string& bytes, std::size_t expected, const BeforeWait*
         if (n < 0) return false;
         have += static_cast<std::size_t>(n);
         bytes.resize(have);
-        if (have > maxReadBytes) return false;
+        if (have > maxReadBytes) {
+            errno = 0;  // no data file, and no failure of the system's
+            return false;
+        }
         if (static_cast<std::size_t>(n) < room) return true;
         room = 65536;
     }
@@ -146,6 +151,7 @@ bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // nothing written and no error: the disk's fault
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -248,19 +254,16 @@ void removeStaleTemporaries(const fs::path& dir, const std::string& base, const 
 // file made read-only (chmod 444), as DOS would not. An ordinary user gets the
 // system's answer. Root, whom the system lets write anything, is refused a
 // file that nobody may write; a file that its owner or group may write stays
-// root's to save (a container's root saving a user's files).
+// root's to save (a container's root saving a user's files). False with
+// errno saying why.
 bool mayReplace(const fs::path& file, const struct stat& st) {
     if (::geteuid() != 0) return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return true;
+    errno = EACCES;
+    return false;
 }
 
 }  // namespace
-
-std::string lastFailureReason() {
-    return {};  // placeholder until failures keep their reasons
-}
-
-void clearFailureReason() {}
 
 bool placeNew(const fs::path& temp, const fs::path& target) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
@@ -342,7 +345,89 @@ void syncDirectoryOf(const fs::path& file) {
     }
 }
 
+namespace {
+
+thread_local std::string failureReasonHere;
+
+// The nine letters of a mode as ls shows them, set-id and sticky bits
+// included: "rw-r--r--", "rwxrws---".
+std::string modeLetters(mode_t mode) {
+    std::string letters = "---------";
+    const auto put = [&](std::size_t at, mode_t bit, char c) {
+        if (mode & bit) letters[at] = c;
+    };
+    put(0, S_IRUSR, 'r');
+    put(1, S_IWUSR, 'w');
+    put(2, S_IXUSR, 'x');
+    put(3, S_IRGRP, 'r');
+    put(4, S_IWGRP, 'w');
+    put(5, S_IXGRP, 'x');
+    put(6, S_IROTH, 'r');
+    put(7, S_IWOTH, 'w');
+    put(8, S_IXOTH, 'x');
+    if (mode & S_ISUID) letters[2] = (mode & S_IXUSR) ? 's' : 'S';
+    if (mode & S_ISGID) letters[5] = (mode & S_IXGRP) ? 's' : 'S';
+    if (mode & S_ISVTX) letters[8] = (mode & S_IXOTH) ? 't' : 'T';
+    return letters;
+}
+
+// The user's login name, or the number where the system has none for it.
+std::string ownerName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+}  // namespace
+
+std::string lastFailureReason() {
+    return failureReasonHere;
+}
+
+void clearFailureReason() {
+    failureReasonHere.clear();
+}
+
+std::string failureReason(int error, const fs::path& path) {
+    if (error != EACCES && error != EPERM) return std::strerror(error);
+    fs::path refused = path;
+    struct stat st {};
+    if (::stat(refused.c_str(), &st) != 0) {
+        refused = directoryOf(path);
+        if (::stat(refused.c_str(), &st) != 0) return std::strerror(error);
+    }
+    std::error_code ec;
+    fs::path whole = fs::absolute(refused, ec).lexically_normal();
+    if (whole.filename().empty()) whole = whole.parent_path();
+    const std::string name = whole.has_filename() ? whole.filename().string() : whole.string();
+    return "Permission denied: " + name + " is " + ownerName(st.st_uid) + "'s, " +
+           modeLetters(st.st_mode);
+}
+
+void noteFailure(int error, const fs::path& path) {
+    failureReasonHere = failureReason(error, path);
+}
+
+void shareNewFile(int fd, const fs::path& file) {
+    struct stat dir {};
+    if (::stat(directoryOf(file).c_str(), &dir) != 0 || !(dir.st_mode & S_IWGRP)) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    // The system gives the directory's group already on most file systems;
+    // where it did not (or was not asked to), the owner or root may.
+    if ((dir.st_mode & S_ISGID) && st.st_gid != dir.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) == 0)
+        st.st_gid = dir.st_gid;
+    // Another group than the directory's would be more than the office.
+    if (st.st_gid != dir.st_gid) return;
+    (void)::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
+
 FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
+    clearFailureReason();
     // A link is saved through onto its target, and stays a link; a link that
     // leads nowhere (or round in a loop), or that may not be followed, is not
     // saved over.
@@ -350,8 +435,12 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
     struct stat link {};
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         target = followPermittedLinks(requested);
+        if (target.empty()) return FileError::writeFailed;
         struct stat end {};
-        if (target.empty() || ::lstat(target.c_str(), &end) != 0) return FileError::writeFailed;
+        if (::lstat(target.c_str(), &end) != 0) {
+            noteFailure(errno, target);
+            return FileError::writeFailed;
+        }
     }
     const fs::path dir = directoryOf(target);
     const std::string base = target.filename().string();
@@ -359,9 +448,18 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
     struct stat old {};
     if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
     const bool hasOld = ::stat(target.c_str(), &old) == 0;
-    if (!hasOld && errno != ENOENT) return FileError::writeFailed;
-    if (hasOld && (!S_ISREG(old.st_mode) || !mayReplace(target, old)))
+    if (!hasOld && errno != ENOENT) {
+        noteFailure(errno, target);
         return FileError::writeFailed;
+    }
+    if (hasOld && !S_ISREG(old.st_mode)) {
+        if (S_ISDIR(old.st_mode)) noteFailure(EISDIR, target);
+        return FileError::writeFailed;
+    }
+    if (hasOld && !mayReplace(target, old)) {
+        noteFailure(errno, target);
+        return FileError::writeFailed;
+    }
 
     const std::string host = hostTag();
     removeStaleTemporaries(dir, base, host);
@@ -371,16 +469,21 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
         temp = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
                       std::to_string(tempCounter++) + tempSuffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return FileError::writeFailed;
+        if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return FileError::writeFailed;
+    if (fd < 0) {
+        noteFailure(errno, temp);
+        return FileError::writeFailed;
+    }
 
-    const auto fail = [&] {
+    // The reason is the failed call's, before the clean-up's calls change errno.
+    const auto fail = [&](const fs::path& concerned) {
+        noteFailure(errno, concerned);
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
         return FileError::writeFailed;
     };
-    if (!writeAll(fd, bytes)) return fail();
+    if (!writeAll(fd, bytes)) return fail(temp);
     if (hasOld) {
         // The owner and group stay where the process may keep them (an
         // ordinary user can keep at most a group of its own); the mode after
@@ -391,15 +494,21 @@ FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, boo
             // Neither: the file keeps this process's owner and group.
         }
         (void)::fchmod(fd, old.st_mode & 07777);
+    } else {
+        shareNewFile(fd, target);
     }
-    if (::fsync(fd) != 0) return fail();
+    if (::fsync(fd) != 0) return fail(temp);
     const int closed = ::close(fd);
     fd = -1;
-    if (closed != 0) return fail();
+    if (closed != 0) return fail(temp);
     if (replace ? ::rename(temp.c_str(), target.c_str()) != 0 : !placeNew(temp, target)) {
-        const bool existed = errno == EEXIST;
-        fail();
-        return existed ? FileError::exists : FileError::writeFailed;
+        if (errno == EEXIST) {
+            ::unlink(temp.c_str());
+            return FileError::exists;
+        }
+        // A directory that refuses names itself; a sticky one refuses
+        // another user's file (EPERM), which is then named.
+        return fail(errno == EACCES ? dir : target);
     }
 
     // The new content is complete and synced; now its name.
@@ -427,6 +536,7 @@ fs::path driveDirectory(const fs::path& dataDir, char drive) {
 
 FileRead Drives::read(std::string_view dosPath, fs::path* where,
                       const BeforeWait& beforeWait) const {
+    clearFailureReason();
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}};
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
@@ -465,6 +575,7 @@ int openCached(const fs::path& file, int flags) {
 void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
 
 FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
+    clearFailureReason();
     // Non-blocking, so that a FIFO of that name cannot hang the program.
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     // The notice not yet given, once at most: null once it has been, or
@@ -478,16 +589,23 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     int fd = notice ? openCached(file, flags) : -1;
     if (fd < 0 && notice && wouldWait(errno)) tell();
     if (fd < 0) fd = ::open(file.c_str(), flags);
-    if (fd < 0) return {errno == ENOENT ? FileError::notFound : FileError::readFailed, {}};
+    if (fd < 0 && errno == ENOENT) return {FileError::notFound, {}};  // silent: simply not there
+    if (fd < 0) {
+        noteFailure(errno, file);
+        return {FileError::readFailed, {}};
+    }
     FileRead result;
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0) {
+        noteFailure(errno, file);
         result.error = FileError::readFailed;
-    else if (!S_ISREG(st.st_mode))
+    } else if (!S_ISREG(st.st_mode)) {
         result.error = FileError::notFound;
-    else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0,
-                      notice))
+    } else if (!readAll(fd, result.bytes, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0,
+                        notice)) {
+        if (errno != 0) noteFailure(errno, file);
         result.error = FileError::readFailed;
+    }
     ::close(fd);
     if (result.error != FileError::none) result.bytes.clear();
     return result;
@@ -504,6 +622,7 @@ FileError Drives::locate(std::string_view dosPath, fs::path& file) const {
 }
 
 FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) const {
+    clearFailureReason();
     fs::path file;
     if (const FileError e = locate(dosPath, file); e != FileError::none) return e;
     return writeFileAtomic(file, bytes);
@@ -511,6 +630,7 @@ FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) 
 
 FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
                            fs::path* written) const {
+    clearFailureReason();
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
@@ -574,6 +694,7 @@ bool hasProtectedEnding(std::string_view name) {
 }
 
 FileError Drives::remove(std::string_view dosPath) const {
+    clearFailureReason();
     DosName dos;
     if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return e;
     if (hasProtectedEnding(dos.name)) return FileError::invalidName;
@@ -582,9 +703,19 @@ FileError Drives::remove(std::string_view dosPath) const {
     const fs::path file = findEntry(dir, dos.name);
     if (file.empty()) return FileError::notFound;
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return FileError::notFound;
-    if (::unlink(file.c_str()) != 0)
-        return errno == ENOENT ? FileError::notFound : FileError::writeFailed;
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return FileError::notFound;
+        noteFailure(errno, file);
+        return FileError::notFound;
+    }
+    if (S_ISDIR(st.st_mode)) return FileError::notFound;
+    if (::unlink(file.c_str()) != 0) {
+        if (errno == ENOENT) return FileError::notFound;
+        // The directory refuses a removal; a sticky one refuses another
+        // user's file (EPERM), which is then named.
+        noteFailure(errno, errno == EACCES ? dir : file);
+        return FileError::writeFailed;
+    }
     return FileError::none;
 }
 

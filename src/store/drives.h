@@ -34,8 +34,27 @@ enum class FileError {
 // the system's own words ("No space left on device"). Empty where the
 // failure had no such reason (a name refused, a file not found).
 std::string lastFailureReason();
-// Forgets the reason, before an operation whose failure is to be told.
+// Forgets the reason, before an operation whose failure is to be told. The
+// file layer's own entry points (and the printer's) begin with it.
 void clearFailureReason();
+// The words lastFailureReason gives for a system call on path that failed
+// with error (an errno): for EACCES and EPERM "Permission denied: NAME is
+// OWNER's, MODE" of path where it exists, else of its directory (pass the
+// directory itself where that is what refused); strerror's words otherwise.
+std::string failureReason(int error, const std::filesystem::path& path);
+// Keeps failureReason(error, path) as this thread's last failure's reason.
+void noteFailure(int error, const std::filesystem::path& path);
+
+// Gives a file just made (fd open on it, file its name) to the office whose
+// directory holds it: in a directory its group may write, the file becomes
+// readable and writable by that group whatever the umask, taking the
+// directory's group where the directory has the set-group-ID bit. A file
+// that has not the directory's group even so gets no group bits beyond the
+// umask's, nor does anyone else; a directory its group may not write changes
+// nothing. Every creator of a file that stays (a save under a new name, the
+// printer file, settings, qdl's outputs) calls it; an existing file keeps its
+// own mode and owner instead.
+void shareNewFile(int fd, const std::filesystem::path& file);
 
 struct FileRead {
     FileError error = FileError::none;
@@ -113,9 +132,9 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // any failure and no temporary file stays behind. A file the process may not
 // write is not replaced; a link is saved through onto its target (one that
 // followPermittedLinks refuses is not saved over) and owner and group are kept
-// where the process may. Temporary files of target that a killed save left
-// are removed. With replace false an existing target is never touched
-// (exists).
+// where the process may. A new file is given to the office as shareNewFile
+// gives it. Temporary files of target that a killed save left are removed.
+// With replace false an existing target is never touched (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                           bool replace = true);
 // Renames temp to target unless target exists (errno EEXIST then), so that
