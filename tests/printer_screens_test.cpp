@@ -139,40 +139,41 @@ TEST(PrinterTrouble, TheErrorBoxHoldsItsMessage) {
         std::function<void(Harness&)> run;
         std::string prompt;
         int left, right;
+        std::string reason = {};  // on row 14 of the wide prompt box, where there is one
     } cases[] = {
         {"P on the scan/edit screen",
          [](Harness& h) {
              loadFiveRecords(h);
              h.run(runScanCurrentRecord, "P");
          },
-         "[ENTER] to continue", 1, 79},
+         "[ENTER] to continue", 1, 79, "Is a directory"},
         {"P at a found record",
          [](Harness& h) {
              h.putFile("8801.MMM", dataFileOf("JANUARY", {{{"880105", "BLUERIDGE"}, 1.5}}));
              loadIntoStore(h, "8801.MMM");
              h.journey("<F2>1BLU<Enter>p", ScreenId::mainMenu);
          },
-         "[ENTER] to continue", 1, 79},
+         "[ENTER] to continue", 1, 79, "Is a directory"},
         {"the due report's last feed",
          [](Harness& h) {
              h.app.todayNumber = 890205;
              h.putFile("1001.FFF", dataFileOf("NONE DUE", {{{"X"}, 0}}));
              h.journey("M22<Enter>C6x");
          },
-         "[ENTER] to continue", 1, 79},
+         "[ENTER] to continue", 1, 79, "Is a directory"},
         {"the listing",
          [](Harness& h) {
              loadFiveRecords(h);
              h.run(runPrintCurrentFile, "1<Enter>5<Enter> ");
          },
-         "[ENTER] for menu", 10, 70},
+         "[ENTER] for menu", 1, 79, "Is a directory"},
         {"a save",
          [](Harness& h) {
              loadFiveRecords(h);
              std::filesystem::create_directory(h.dir.path() / "8806.MMM");
              h.run(runAskSaveName, "yc<Enter>");
          },
-         "[ENTER] for menu", 10, 70},
+         "[ENTER] for menu", 1, 79, "Is a directory"},
     };
     const ColorPair frame = testColors().frame;
     for (const auto& c : cases) {
@@ -182,7 +183,13 @@ TEST(PrinterTrouble, TheErrorBoxHoldsItsMessage) {
         EXPECT_EQ(h.at(12, 12, int(error.size() + c.prompt.size())), error + c.prompt) << c.what;
         EXPECT_EQ(h.at(11, c.left, 1), "\xC9") << c.what;
         EXPECT_EQ(h.at(11, c.right, 1), "\xBB") << c.what;
-        EXPECT_EQ(h.at(13, c.right, 1), "\xBC") << c.what;
+        // A failure with a reason grows the box to row 15 and tells it on 14.
+        const int bottom = c.reason.empty() ? 13 : 15;
+        EXPECT_EQ(h.at(bottom, c.right, 1), "\xBC") << c.what;
+        if (!c.reason.empty()) {
+            const int col = 2 + (77 - int(c.reason.size())) / 2;
+            EXPECT_EQ(h.at(14, col, int(c.reason.size())), c.reason) << c.what;
+        }
         for (int col : {c.left, c.right}) {
             EXPECT_EQ(h.at(12, col, 1), "\xBA") << c.what << " " << col;
             EXPECT_TRUE(h.colorAt(12, col) == frame) << c.what << " " << col;

@@ -62,7 +62,8 @@ send Space
 wait_text 1 1 "Total Records= 5"
 pass "record printed, key search names shown"
 
-# Printer trouble: the message runs to column 71, in the wide message box.
+# Printer trouble: the message runs to column 71, in the wide box, and the
+# system's reason below it.
 mv "$DATA/PRINTER.TXT" "$E2E_DIR/printed.TXT"
 mkdir "$DATA/PRINTER.TXT"
 type_text p
@@ -71,13 +72,14 @@ expect_text 11 1 "╔═════"
 expect_text 11 75 "════╗"
 expect_text 12 1 "║"
 expect_text 12 79 "║"
-expect_text 13 1 "╚"
+expect_text 14 33 "Is a directory"
+expect_text 15 1 "╚"
 send Enter
 wait_text 21 1 " [F] Scan Fwd"
 expect_text 1 1 "Total Records= 5"
 rmdir "$DATA/PRINTER.TXT"
 mv "$E2E_DIR/printed.TXT" "$DATA/PRINTER.TXT"
-pass "printer trouble in a box that holds it, then the record again"
+pass "printer trouble in a box that holds it and its reason, then the record again"
 
 type_text m
 wait_text 8 43 "CURRENT FILE: 8806.MMM"
