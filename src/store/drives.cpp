@@ -395,6 +395,27 @@ fs::path followPermittedLinks(const fs::path& path, const fs::path& dataDir) {
     return judged.base / judged.rest;
 }
 
+int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int flags,
+                              mode_t mode) {
+    JudgedPath judged;
+    if (!judgeLinks(path, dataDir, judged) || judged.rest.empty()) return -1;
+    int dir =
+        ::open(judged.base.empty() ? "." : judged.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& name : judged.rest.parent_path()) {
+        if (dir < 0) return -1;
+        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+    }
+    if (dir < 0) return -1;
+    const int fd =
+        ::openat(dir, judged.rest.filename().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return fd;
+}
+
 void syncDirectoryOf(const fs::path& file) {
     // A directory that cannot be synced (some file systems do not support it)
     // does not undo what was written.

@@ -5,6 +5,8 @@
 // drive's directory (a link put there by the user is followed, for reading and
 // saving alike; for saving, and as a drive, only as followPermittedLinks
 // allows, with the data directory as the directory it judges from).
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -141,6 +143,13 @@ void syncDirectoryOf(const std::filesystem::path& file);
 // directory; a path not below dataDir is judged from its first name.
 std::filesystem::path followPermittedLinks(const std::filesystem::path& path,
                                            const std::filesystem::path& dataDir = {});
+// Opens what path leads to as followPermittedLinks judges it (flags and mode
+// as open takes them), without following any link that was not judged: the
+// names it gave are opened one by one with O_NOFOLLOW, so that a link swapped
+// in after the judgement makes the open fail rather than lead elsewhere, and
+// O_CREAT never makes a file anywhere but there. -1 on any failure.
+int openThroughPermittedLinks(const std::filesystem::path& path,
+                              const std::filesystem::path& dataDir, int flags, mode_t mode);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
 FileRead readRegularFile(const std::filesystem::path& file, const BeforeWait& beforeWait = {});
 // For tests: every read with a BeforeWait is one that would wait.
