@@ -1,6 +1,7 @@
 #include "store/data_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
@@ -220,6 +221,30 @@ TEST(DataFile, LoadsAndSavesThroughTheDrives) {
     }
     store->workingPath = "B:8806.PPP";
     EXPECT_EQ(writeDataFile(drives, *store), FileError::driveNotReady);
+}
+
+TEST(DataFile, ASaveThroughAnotherUsersDriveReplacesNothingOutsideTheDataDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    // A data directory open to all, where another user (nobody) made D and
+    // put there a link to a file of one's own elsewhere.
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    const auto victim = dir.path() / "victim.ppp";
+    std::filesystem::create_directories(data / "D");
+    std::filesystem::permissions(data, std::filesystem::perms(01777));
+    ASSERT_EQ(chown((data / "D").c_str(), 65534, 65534), 0);
+    writeFile(victim, twoRecords);
+    std::filesystem::create_symlink(victim, data / "D" / "8806.PPP");
+    ASSERT_EQ(lchown((data / "D" / "8806.PPP").c_str(), 65534, 65534), 0);
+    Drives drives(data);
+
+    auto store = freshStore();
+    store->workingPath = "D:8806.PPP";
+    EXPECT_EQ(writeDataFile(drives, *store), FileError::writeFailed);
+    EXPECT_EQ(writeDataFile(drives, *store, true), FileError::writeFailed);
+    EXPECT_EQ(readFile(victim), twoRecords);
+    EXPECT_TRUE(
+        std::filesystem::is_symlink(std::filesystem::symlink_status(data / "D" / "8806.PPP")));
 }
 
 // A header whose items 2 and 4 (the counts) and a record whose item 7 (the

@@ -323,6 +323,129 @@ TEST_F(DrivesTest, EveryLinkOnTheWayOfASaveIsJudged) {
     EXPECT_EQ(readFile(home / "8801.MMM"), "new");
 }
 
+// Run as root: 65534 is "nobody", 65533 a third user who owns nothing else.
+constexpr uid_t nobody = 65534;
+constexpr uid_t third = 65533;
+
+void ownAs(const fs::path& entry, uid_t owner) {
+    ASSERT_EQ(lchown(entry.c_str(), owner, owner), 0) << entry;
+}
+
+TEST_F(DrivesTest, ALinkInADriveIsJudgedByTheDataDirectorysOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    // A data directory open to all (1777) where D was made by whoever owns
+    // it, holding a link to a file outside: the link is followed only when
+    // it is this user's, root's or the data directory's owner's, whoever made
+    // the drive.
+    struct Case {
+        uid_t dataDir;
+        uid_t drive;
+        uid_t link;
+        bool followed;
+    } cases[] = {
+        {0, nobody, nobody, false},  // another user's drive and link
+        {0, 0, nobody, false},       // planted in one's own drive
+        {0, nobody, 0, true},        // one's own link in another user's drive
+        {nobody, 0, nobody, true},   // the data directory's owner's
+        {nobody, third, third, false},
+    };
+    const fs::path victim = root.path() / "victim.mmm";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.link) + " in " + std::to_string(c.drive) + " in " +
+                     std::to_string(c.dataDir));
+        const fs::path dir = root.path() / ("data" + std::to_string(n++));
+        fs::create_directories(dir / "D");
+        fs::permissions(dir, fs::perms(01777));
+        ownAs(dir, c.dataDir);
+        ownAs(dir / "D", c.drive);
+        writeFile(victim, "mine");
+        fs::create_symlink(victim, dir / "D" / "8806.MMM");
+        ownAs(dir / "D" / "8806.MMM", c.link);
+        const Drives shared(dir);
+        EXPECT_EQ(shared.writeAtomic("D:8806.MMM", "new"),
+                  c.followed ? FileError::none : FileError::writeFailed);
+        EXPECT_EQ(readFile(victim), c.followed ? "new" : "mine");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "D" / "8806.MMM")));
+        EXPECT_EQ(namesIn(dir / "D"), std::vector<std::string>{"8806.MMM"});
+        // A drive that is itself a link, judged the same way.
+        fs::create_directory(dir / "out");
+        fs::create_symlink("out", dir / "B");
+        ownAs(dir / "B", c.link);
+        EXPECT_EQ(shared.writeNew("B:8807.MMM", "new"),
+                  c.followed ? FileError::none : FileError::driveNotReady);
+        EXPECT_EQ(namesIn(dir / "out"),
+                  c.followed ? std::vector<std::string>{"8807.MMM"} : std::vector<std::string>{});
+    }
+    // Nothing beside the victim either, such as a temporary file.
+    EXPECT_EQ(namesIn(root.path()), (std::vector<std::string>{"data", "data0", "data1", "data2",
+                                                              "data3", "data4", "victim.mmm"}));
+}
+
+TEST_F(DrivesTest, ALinkThatLeadsThroughAnotherUsersLinkIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    // mallory's directory holds her link m to one's own home; one's own links
+    // lead through it, straight, by a hop, relative or as a drive.
+    const fs::path home = root.path() / "home";
+    const fs::path mallory = root.path() / "mallory";
+    fs::create_directory(home);
+    fs::create_directory(mallory);
+    ownAs(mallory, nobody);
+    writeFile(home / "8801.MMM", "mine");
+    fs::create_symlink(home, mallory / "m");
+    ownAs(mallory / "m", nobody);
+    fs::create_symlink(mallory / "m", root.path() / "hop");
+    fs::create_symlink(mallory / "m" / "8801.MMM", data / "X.MMM");
+    fs::create_symlink(root.path() / "hop" / "8801.MMM", data / "Y.MMM");
+    fs::create_symlink("../mallory/m/8801.MMM", data / "Z.MMM");
+    fs::create_symlink("../mallory/m", data / "D");
+
+    for (const char* name : {"X.MMM", "Y.MMM", "Z.MMM"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(drives.writeAtomic(name, "new"), FileError::writeFailed);
+        EXPECT_EQ(followPermittedLinks(data / name, data), fs::path{});
+        // A load follows a link wherever it leads, as before: it changes nothing.
+        EXPECT_EQ(drives.read(name).bytes, "mine");
+    }
+    EXPECT_EQ(drives.writeAtomic("D:8801.MMM", "new"), FileError::driveNotReady);
+    EXPECT_EQ(drives.writeNew("D:8802.MMM", "new"), FileError::driveNotReady);
+    EXPECT_EQ(drives.read("D:8801.MMM").error, FileError::driveNotReady);
+    EXPECT_EQ(drives.remove("D:8801.MMM"), FileError::driveNotReady);
+    EXPECT_EQ(drives.list("D:", "*").error, FileError::driveNotReady);
+    EXPECT_EQ(readFile(home / "8801.MMM"), "mine");
+    EXPECT_EQ(namesIn(home), std::vector<std::string>{"8801.MMM"});
+
+    // The same way through a link of root's is followed.
+    ownAs(mallory / "m", 0);
+    for (const char* name : {"X.MMM", "Y.MMM", "Z.MMM"}) {
+        SCOPED_TRACE(name);
+        writeFile(home / "8801.MMM", "mine");
+        EXPECT_EQ(drives.writeAtomic(name, name), FileError::none);
+        EXPECT_EQ(readFile(home / "8801.MMM"), name);
+    }
+    EXPECT_EQ(drives.writeNew("D:8802.MMM", "new"), FileError::none);
+    EXPECT_EQ(namesIn(home), (std::vector<std::string>{"8801.MMM", "8802.MMM"}));
+}
+
+TEST_F(DrivesTest, LinksAreFollowedAsFarAsTheKernelFollowsThem) {
+    // A chain of one's own links, each onto the next: 40 are followed, as the
+    // kernel follows them, and one more is refused.
+    writeFile(data / "END.MMM", "end");
+    for (const int links : {40, 41}) {
+        SCOPED_TRACE(links);
+        const fs::path chain = root.path() / ("chain" + std::to_string(links));
+        fs::create_directory(chain);
+        for (int i = 0; i < links; ++i)
+            fs::create_symlink(i + 1 < links ? "L" + std::to_string(i + 1) : "../data/END.MMM",
+                               chain / ("L" + std::to_string(i)));
+        EXPECT_EQ(followPermittedLinks(chain / "L0", chain),
+                  links <= 40 ? chain / "../data/END.MMM" : fs::path{});
+        EXPECT_EQ(writeFileAtomic(chain / "L0", "new"),
+                  links <= 40 ? FileError::none : FileError::writeFailed);
+    }
+    EXPECT_EQ(readFile(data / "END.MMM"), "new");
+}
+
 pid_t aFinishedProcess() {
     const pid_t child = fork();
     if (child == 0) _exit(0);

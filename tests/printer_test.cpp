@@ -1,15 +1,20 @@
 #include "print/printer.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -80,6 +85,98 @@ TEST(Printer, FollowsOnlyALinkOfItsUserOrOfItsDirectorysOwner) {
         EXPECT_EQ(Printer(data / printerFileName).write("PAGE\r\n"), c.followed);
         EXPECT_EQ(readFile(victim), c.followed ? "minePAGE\r\n" : "mine");
     }
+}
+
+TEST(Printer, OnesOwnLinkThroughAnotherUsersLinkIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    // nobody's directory holds its link m to a directory of one's own.
+    TempDir dir;
+    const auto home = dir.path() / "home";
+    const auto theirs = dir.path() / "theirs";
+    std::filesystem::create_directory(home);
+    std::filesystem::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    std::filesystem::create_symlink(home, theirs / "m");
+    ASSERT_EQ(lchown((theirs / "m").c_str(), 65534, 65534), 0);
+    test::writeFile(home / "kept.txt", "mine");
+    std::filesystem::create_symlink(theirs / "m" / "kept.txt", dir.path() / printerFileName);
+    std::filesystem::create_symlink("theirs/m/new.txt", dir.path() / "P.TXT");
+    EXPECT_FALSE(Printer(dir.path() / printerFileName).write("PAGE\r\n"));
+    EXPECT_FALSE(Printer(dir.path() / "P.TXT").write("PAGE\r\n"));
+    EXPECT_EQ(readFile(home / "kept.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(home / "new.txt"));
+}
+
+// Another user who may write the data directory (0777: rename over any name)
+// swaps PRINTER.TXT, one's own link to a file of one's own (by a chain of
+// one's own links, which leaves a swap the more time), with a link of theirs
+// to a file in a directory only root may write, as fast as it can, while the
+// program prints: each printout goes to the checked file or fails, and no
+// file appears anywhere else.
+TEST(Printer, ALinkSwappedInWhilePrintingLeadsNowhere) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    const auto allowed = dir.path() / "allowed";
+    const auto secret = dir.path() / "secret";
+    for (const auto& d : {data, allowed, secret}) std::filesystem::create_directory(d);
+    std::filesystem::permissions(data, std::filesystem::perms(0777));
+    std::filesystem::permissions(secret, std::filesystem::perms(0700));
+    const auto file = data / printerFileName;
+    const auto swap = data / "SWAP.TXT";
+    std::filesystem::create_symlink(allowed / "L0", file);
+    for (int i = 0; i < 38; ++i)
+        std::filesystem::create_symlink(i < 37 ? "L" + std::to_string(i + 1) : "prints.txt",
+                                        allowed / ("L" + std::to_string(i)));
+    std::filesystem::create_symlink(secret / "made.txt", swap);
+    ASSERT_EQ(lchown(swap.c_str(), 65534, 65534), 0);
+
+    // The swaps so far, counted where both processes see them: each printout
+    // waits for the next swap, so that the two go on side by side.
+    void* shared = mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* swaps = new (shared) std::atomic<long>(0);
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+            setresuid(65534, 65534, 65534) != 0)
+            _exit(2);
+        for (;;) {
+            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0)
+                _exit(3);
+            ++*swaps;
+        }
+    }
+    const auto swapped = [&](long since) {
+        for (int i = 0; i < 1000000; ++i) {
+            if (*swaps > since) return true;
+            sched_yield();
+        }
+        return false;
+    };
+
+    const Printer printer(file);
+    int printed = 0;
+    bool swapping = true;
+    for (int i = 0; i < 300 && swapping; ++i) {
+        swapping = swapped(*swaps);
+        printed += printer.write("\n") ? 1 : 0;
+    }
+    kill(swapper, SIGKILL);
+    int status = 0;
+    waitpid(swapper, &status, 0);
+    munmap(shared, sizeof(std::atomic<long>));
+    EXPECT_TRUE(swapping && WIFSIGNALED(status)) << "the other user stopped swapping";
+
+    EXPECT_TRUE(std::filesystem::is_empty(secret));
+    EXPECT_EQ(readFile(allowed / "prints.txt"), std::string(std::size_t(printed), '\n'));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{printerFileName, "SWAP.TXT"}));
 }
 
 TEST(Printer, OnesOwnLinkLeadsToADeviceOrToAFileYetToBe) {

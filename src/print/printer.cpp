@@ -1,7 +1,6 @@
 #include "print/printer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,23 +12,13 @@ namespace quendal {
 
 namespace {
 
-// PRINTER.TXT as a link, opened only where followPermittedLinks allows, so that
-// another user who may write the data directory cannot have one's printouts
-// appended to a file of one's own. The open still follows the link itself, as
-// before; the file it gave must be the one the checked links lead to, or a
-// link swapped in meanwhile is refused.
+// PRINTER.TXT as a link, opened only where followPermittedLinks allows from
+// the data directory (PRINTER.TXT's own), so that another user who may write
+// it cannot have one's printouts appended to a file of one's own. The open
+// that may create the file goes by the names that were judged, never through
+// PRINTER.TXT again: a link swapped in meanwhile leads nowhere new.
 int openThroughLink(const std::filesystem::path& file, int flags) {
-    const std::filesystem::path end = followPermittedLinks(file);
-    if (end.empty()) return -1;
-    const int fd = ::open(file.c_str(), flags, 0666);
-    if (fd < 0) return -1;
-    struct stat opened {};
-    struct stat expected {};
-    if (::fstat(fd, &opened) == 0 && ::lstat(end.c_str(), &expected) == 0 &&
-        opened.st_dev == expected.st_dev && opened.st_ino == expected.st_ino)
-        return fd;
-    ::close(fd);
-    return -1;
+    return openThroughPermittedLinks(file, file.parent_path(), flags, 0666);
 }
 
 }  // namespace

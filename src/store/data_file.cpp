@@ -264,7 +264,8 @@ FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite
     std::filesystem::path path;
     if (const FileError e = drives.locate(store.workingPath, path); e != FileError::none) return e;
     std::string bytes = dataFileBytes(store);
-    const FileError error = replaceChecked(path, bytes, store.onDisk, overwrite, pause);
+    const FileError error =
+        replaceChecked(path, bytes, store.onDisk, overwrite, pause, drives.dataDir());
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
         store.savedBytesAsRead = false;

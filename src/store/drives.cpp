@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -300,39 +301,122 @@ fs::path directoryOf(const fs::path& p) {
     return p.has_parent_path() ? p.parent_path() : fs::path(".");
 }
 
-// The kernel's rule for links in shared directories (fs.protected_symlinks),
-// wherever the link lies: another user who may write the directory must not
-// lead one's saves and printouts onto one's own files.
-bool mayFollow(const fs::path& link, const struct stat& st) {
-    if (st.st_uid == ::geteuid()) return true;
+// Whether a link may be followed: this user's, root's (whom every user
+// trusts already) or the data directory's owner's, whose directory it is.
+// Anyone else's could lead one's saves and printouts onto one's own files.
+bool mayFollow(const struct stat& link, uid_t dataDirOwner) {
+    return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == dataDirOwner;
+}
+
+// As many links as the kernel follows in one path.
+constexpr int maxLinks = 40;
+
+// A path as followPermittedLinks judged it: base, the data directory as given
+// (or "/" once a link's target was absolute; empty for the current
+// directory), and rest, the names below it, none of them a link when looked
+// at ("..", though, is kept as it came, to be taken as the kernel takes it).
+struct JudgedPath {
+    fs::path base;
+    fs::path rest;
+};
+
+// Whether path's names start with those of dir; what follows goes to *rest.
+bool startsWith(const fs::path& path, const fs::path& dir, fs::path& rest) {
+    auto p = path.begin();
+    for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
+        if (d->empty() && std::next(d) == dir.end()) break;  // "dir/"
+        if (p == path.end() || *p != *d) return false;
+    }
+    rest.clear();
+    for (; p != path.end(); ++p) rest /= *p;
+    return true;
+}
+
+// The names of path, the first one last, ready to be taken from the back.
+void pushNames(const fs::path& path, std::vector<std::string>& pending) {
+    std::vector<std::string> names;
+    for (const fs::path& name : path.relative_path()) names.push_back(name.string());
+    pending.insert(pending.end(), names.rbegin(), names.rend());
+}
+
+bool judgeLinks(const fs::path& path, const fs::path& dataDir, JudgedPath& out) {
+    std::vector<std::string> pending;
+    fs::path anchor = dataDir;
+    if (dataDir.empty()) {
+        anchor = directoryOf(path);
+        out.base = path.parent_path();
+        pending.push_back(path.filename().string());
+    } else if (fs::path below; startsWith(path, dataDir, below)) {
+        out.base = dataDir;
+        pushNames(below, pending);
+    } else {
+        out.base = path.root_path();
+        pushNames(path, pending);
+    }
     struct stat dir {};
-    return ::stat(directoryOf(link).c_str(), &dir) == 0 && dir.st_uid == st.st_uid;
+    // A data directory that cannot be looked at trusts no owner of its own.
+    const uid_t owner = ::stat(anchor.c_str(), &dir) == 0 ? dir.st_uid : ::geteuid();
+    out.rest.clear();
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name.empty() || name == ".") continue;
+        // Owner and target are read from the link itself, so that a link
+        // swapped in between cannot pass the check of another.
+        const fs::path at = out.base / out.rest / name;
+        const int fd = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
+            // No link: a name, or nothing there yet (and then nothing below
+            // it either), or what opens it will fail too.
+            if (fd >= 0) ::close(fd);
+            out.rest /= name;
+            continue;
+        }
+        char target[4096];
+        const ssize_t n = ++links <= maxLinks && mayFollow(st, owner)
+                              ? ::readlinkat(fd, "", target, sizeof target)
+                              : ssize_t{-1};
+        ::close(fd);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
+        const fs::path next(std::string(target, static_cast<std::size_t>(n)));
+        if (next.is_absolute()) {
+            out.base = next.root_path();
+            out.rest.clear();
+        }
+        pushNames(next, pending);
+    }
+    return true;
 }
 
 }  // namespace
 
-fs::path followPermittedLinks(const fs::path& path) {
-    fs::path at = path;
-    // As many links as the kernel follows in one path.
-    for (int hop = 0; hop < 40; ++hop) {
-        // Owner and target are read from the link itself, so that a link
-        // swapped in between cannot pass the check of another.
-        const int fd = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return at;  // nothing there yet, or what opens it will fail too
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
-            ::close(fd);
-            return at;
-        }
-        char target[4096];
-        const ssize_t n =
-            mayFollow(at, st) ? ::readlinkat(fd, "", target, sizeof target) : ssize_t{-1};
-        ::close(fd);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return {};
-        const fs::path next(std::string(target, static_cast<std::size_t>(n)));
-        at = next.is_absolute() ? next : directoryOf(at) / next;
+fs::path followPermittedLinks(const fs::path& path, const fs::path& dataDir) {
+    JudgedPath judged;
+    if (!judgeLinks(path, dataDir, judged)) return {};
+    return judged.base / judged.rest;
+}
+
+int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int flags,
+                              mode_t mode) {
+    JudgedPath judged;
+    if (!judgeLinks(path, dataDir, judged) || judged.rest.empty()) return -1;
+    int dir =
+        ::open(judged.base.empty() ? "." : judged.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& name : judged.rest.parent_path()) {
+        if (dir < 0) return -1;
+        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
     }
-    return {};
+    if (dir < 0) return -1;
+    const int fd =
+        ::openat(dir, judged.rest.filename().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return fd;
 }
 
 void syncDirectoryOf(const fs::path& file) {
@@ -426,16 +510,17 @@ void shareNewFile(int fd, const fs::path& file) {
     (void)::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
 }
 
-FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace) {
+FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace,
+                          const fs::path& dataDir) {
     clearFailureReason();
     // A link is saved through onto its target, and stays a link; a link that
     // leads nowhere (or round in a loop), or that may not be followed, is not
-    // saved over.
-    fs::path target = requested;
+    // saved over. Links in the directory part are judged too: a drive, or a
+    // directory a link leads through, may be another user's link.
+    const fs::path target = followPermittedLinks(requested, dataDir);
+    if (target.empty()) return FileError::writeFailed;
     struct stat link {};
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        target = followPermittedLinks(requested);
-        if (target.empty()) return FileError::writeFailed;
         struct stat end {};
         if (::lstat(target.c_str(), &end) != 0) {
             noteFailure(errno, target);
@@ -521,14 +606,17 @@ Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
 namespace {
 
 // The directory of a drive letter A..D, empty when the drive is not ready. The
-// data directory is the user's choice; a drive in it that is a link is
-// followed only as followPermittedLinks allows, or another user's link would
-// lead saves and removals into one's own directories.
+// data directory is the user's choice; a drive in it that is a link, and each
+// link its target leads through, is followed only as followPermittedLinks
+// allows from the data directory, or another user's link would lead saves and
+// removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
     std::error_code ec;
     if (drive == 'C') return fs::is_directory(dataDir, ec) ? dataDir : fs::path{};
     const fs::path dir = findEntry(dataDir, std::string(1, drive));
-    if (dir.empty() || followPermittedLinks(dir).empty() || !fs::is_directory(dir, ec)) return {};
+    if (dir.empty()) return {};
+    const fs::path end = followPermittedLinks(dir, dataDir);
+    if (end.empty() || !fs::is_directory(end, ec)) return {};
     return dir;
 }
 
@@ -625,7 +713,7 @@ FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) 
     clearFailureReason();
     fs::path file;
     if (const FileError e = locate(dosPath, file); e != FileError::none) return e;
-    return writeFileAtomic(file, bytes);
+    return writeFileAtomic(file, bytes, true, dataDir_);
 }
 
 FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
@@ -636,7 +724,7 @@ FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     if (!findEntry(dir, dos.name).empty()) return FileError::exists;
-    const FileError error = writeFileAtomic(dir / dos.name, bytes, false);
+    const FileError error = writeFileAtomic(dir / dos.name, bytes, false, dataDir_);
     if (error == FileError::none && written) *written = dir / dos.name;
     return error;
 }

@@ -4,7 +4,9 @@
 // names, looked up without regard to ASCII case; no name reaches outside a
 // drive's directory (a link put there by the user is followed, for reading and
 // saving alike; for saving, and as a drive, only as followPermittedLinks
-// allows).
+// allows, with the data directory as the directory it judges from).
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -130,27 +132,44 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // Replaces or creates target through a temporary file in the same directory,
 // renamed over it once complete and synced; the old file keeps its content on
 // any failure and no temporary file stays behind. A file the process may not
-// write is not replaced; a link is saved through onto its target (one that
-// followPermittedLinks refuses is not saved over) and owner and group are kept
-// where the process may. A new file is given to the office as shareNewFile
-// gives it. Temporary files of target that a killed save left are removed.
-// With replace false an existing target is never touched (exists).
+// write is not replaced; a link is saved through onto its target and owner and
+// group are kept where the process may. A new file is given to the office as
+// shareNewFile gives it. Every link on the way is judged as
+// followPermittedLinks(target, dataDir) does, and a save that meets one it
+// refuses writes nothing (writeFailed): dataDir is the data directory that
+// target lies below, or empty for a file of no data directory (qdl's outputs,
+// the settings), which is judged from its own directory. Temporary files of
+// target that a killed save left are removed. With replace false an existing
+// target is never touched (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
-                          bool replace = true);
+                          bool replace = true, const std::filesystem::path& dataDir = {});
 // Renames temp to target unless target exists (errno EEXIST then), so that
 // of two writers at once exactly one puts its file there. A file system that
 // cannot tell has the check made just before.
 bool placeNew(const std::filesystem::path& temp, const std::filesystem::path& target);
 // Syncs the directory that holds file, so that a name just given stays.
 void syncDirectoryOf(const std::filesystem::path& file);
-// Where path leads: through a symbolic link to its target, and so on, to the
-// first name that is no link (it need not exist); path itself when it is none.
-// Empty when a link on the way may not be followed: one is followed only when
-// it is this user's (the effective one) or belongs to the owner of the
-// directory it lies in, the kernel's rule for shared directories, so that
-// another user who may write the data directory cannot plant a link there
-// that leads one's saves or printouts onto one's own files.
-std::filesystem::path followPermittedLinks(const std::filesystem::path& path);
+// Where path leads, with every link on the way below dataDir replaced by
+// where it leads (it need not exist); path itself when it holds none. Every
+// name below dataDir is judged: a drive that is a link, a link in a drive,
+// and each name of a link's target, itself a link perhaps, and so on for as
+// many links as the kernel follows (40). A link is followed only when it is
+// this user's (the effective one), root's or the data directory's owner's;
+// the result is empty when one on the way is anyone else's, so that another
+// user who may write the data directory (or a drive made there, or a
+// directory a link leads through) cannot lead one's saves or printouts onto
+// one's own files. The data directory itself and the names above it are the
+// user's choice and are not judged. An empty dataDir stands for path's own
+// directory; a path not below dataDir is judged from its first name.
+std::filesystem::path followPermittedLinks(const std::filesystem::path& path,
+                                           const std::filesystem::path& dataDir = {});
+// Opens what path leads to as followPermittedLinks judges it (flags and mode
+// as open takes them), without following any link that was not judged: the
+// names it gave are opened one by one with O_NOFOLLOW, so that a link swapped
+// in after the judgement makes the open fail rather than lead elsewhere, and
+// O_CREAT never makes a file anywhere but there. -1 on any failure.
+int openThroughPermittedLinks(const std::filesystem::path& path,
+                              const std::filesystem::path& dataDir, int flags, mode_t mode);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
 FileRead readRegularFile(const std::filesystem::path& file, const BeforeWait& beforeWait = {});
 // For tests: every read with a BeforeWait is one that would wait.

@@ -268,7 +268,7 @@ SaveLock::~SaveLock() {
 }
 
 FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBaseline& baseline,
-                         bool overwrite, const LockPause& pause) {
+                         bool overwrite, const LockPause& pause, const fs::path& dataDir) {
     SaveLock lock(file, pause);
     if (lock.stopped()) return FileError::lockNotHad;
     if (!overwrite && baseline.file == diskIdentity(file)) {
@@ -276,7 +276,7 @@ FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBasel
         if (now.error == FileError::none && now.bytes != baseline.bytes)
             return FileError::changedOnDisk;
     }
-    const FileError error = writeFileAtomic(file, bytes);
+    const FileError error = writeFileAtomic(file, bytes, true, dataDir);
     if (error == FileError::none) {
         noteOnDisk(baseline, file, std::string(bytes));
         lock.noteWritten();

@@ -128,10 +128,12 @@ private:
 // holds baseline's bytes is left as it is (changedOnDisk); a file removed
 // meanwhile is written again. A wait for the lock that pause stopped writes
 // nothing (lockNotHad). After a save, baseline is what was written and this
-// copy the file's last writer.
+// copy the file's last writer. Links on the way to file are judged from
+// dataDir, as writeFileAtomic judges them.
 FileError replaceChecked(const std::filesystem::path& file, std::string_view bytes,
                          DiskBaseline& baseline, bool overwrite,
-                         const LockPause& pause = timedPause(saveLockLimit));
+                         const LockPause& pause = timedPause(saveLockLimit),
+                         const std::filesystem::path& dataDir = {});
 
 // For the tests: every lock call fails with this errno (ENOLCK, as a file
 // server without a lock manager answers), or 0 for the real calls again.
