@@ -16,25 +16,25 @@ namespace quendal {
 namespace {
 
 // A record written as its seven values, "a|b|c|d|e|f|1.5".
-Record rec(std::string_view spec) {
+Record rec(std::string_view values) {
     Record r;
     for (int f = 0; f <= textFields; ++f) {
-        const std::size_t bar = spec.find('|');
-        const std::string_view v = spec.substr(0, bar);
+        const std::size_t bar = values.find('|');
+        const std::string_view v = values.substr(0, bar);
         if (f < textFields)
             r.text[f] = std::string(v);
         else if (!v.empty())
             r.number = v == "nan" ? std::nan("") : std::stod(std::string(v));
-        spec = bar == std::string_view::npos ? std::string_view() : spec.substr(bar + 1);
+        values = bar == std::string_view::npos ? std::string_view() : values.substr(bar + 1);
     }
     return r;
 }
 
-std::string spec(const Record& r) {
+std::string written(const Record& r) {
     std::string s;
     for (const std::string& t : r.text) s += t + "|";
     char n[32];
-    std::snprintf(n, sizeof n, "%g", r.number);
+    std::snprintf(n, sizeof n, "%.17g", r.number);
     return s + n;
 }
 
@@ -51,7 +51,7 @@ std::string with(const std::string& s, int f, const std::string& v) {
         r.text[f] = v;
     else
         r.number = std::stod(v);
-    return spec(r);
+    return written(r);
 }
 
 std::vector<std::string> first(int count) {
@@ -70,16 +70,16 @@ std::unique_ptr<RecordStore> storeOf(const std::vector<std::string>& records) {
     return s;
 }
 
-// The entries as specs, a conflict as "?" and its index.
+// The entries as written, a conflict as "?" and its index.
 std::vector<std::string> entriesOf(const RecordMerge& m) {
     std::vector<std::string> out;
     for (const MergedEntry& e : m.entries)
-        out.push_back(e.record ? spec(*e.record) : "?" + std::to_string(e.conflict));
+        out.push_back(e.record ? written(*e.record) : "?" + std::to_string(e.conflict));
     return out;
 }
 
 std::string side(const std::optional<Record>& r) {
-    return r ? spec(*r) : "-";
+    return r ? written(*r) : "-";
 }
 
 struct RecordCase {
@@ -333,6 +333,18 @@ std::vector<RecordCase> recordCases() {
          {},
          0,
          1},
+        // Two records alike but for the number, the first removed and the
+        // second changed on disk: the change is the one between the same
+        // neighbours, so this desk's change to the second merges with it.
+        {"AlikeRecordsPairedByPlace",
+         {"x|y|z|||w|1", R(1), "x|y|z|||w|2"},
+         {R(1), "x|y|z|||w|3"},
+         {"x|y|z|||w|1", R(1), "H|y|z|||w|2"},
+         {R(1), "H|y|z|||w|3"},
+         {},
+         0,
+         1,
+         1},
         // A record retyped in most of its values is a new one, so this desk's
         // change is not put on it.
         {"RetypedOnDiskIsRemovedAndAdded",
@@ -365,12 +377,12 @@ TEST_P(MergeRecords, FollowsTheRule) {
     const RecordCase& c = GetParam();
     const RecordMerge m = mergeRecords(*storeOf(c.base), *storeOf(c.disk), *storeOf(c.here));
     std::vector<std::string> expected;
-    for (const std::string& e : c.expected) expected.push_back(e[0] == '?' ? e : spec(rec(e)));
+    for (const std::string& e : c.expected) expected.push_back(e[0] == '?' ? e : written(rec(e)));
     EXPECT_EQ(entriesOf(m), expected);
     std::vector<std::pair<std::string, std::string>> conflicts, want;
     for (const RecordConflict& k : m.conflicts) conflicts.push_back({side(k.disk), side(k.here)});
     for (const auto& [d, h] : c.conflicts)
-        want.push_back({d == "-" ? d : spec(rec(d)), h == "-" ? h : spec(rec(h))});
+        want.push_back({d == "-" ? d : written(rec(d)), h == "-" ? h : written(rec(h))});
     EXPECT_EQ(conflicts, want);
     EXPECT_EQ(m.addedOnDisk, c.addedOnDisk);
     EXPECT_EQ(m.changedOnDisk, c.changedOnDisk);
@@ -426,7 +438,7 @@ TEST(MergeRecords, HeaderItemByItem) {
         else
             EXPECT_EQ(item(*outStore), c.merged) << c.name;
         EXPECT_EQ(m.keptHere, c.keptHere) << c.name;
-        EXPECT_EQ(entriesOf(m), (std::vector<std::string>{spec(rec(R(1))), spec(rec(R(2)))}));
+        EXPECT_EQ(entriesOf(m), (std::vector<std::string>{written(rec(R(1))), written(rec(R(2)))}));
     }
 }
 
@@ -506,14 +518,14 @@ TEST(MergeRecords, ConflictChoices) {
         out->currentFileName = "8801.MMM";
         ASSERT_TRUE(applyMerge(m, {c.choice}, *out)) << c.name;
         std::vector<std::string> got, want;
-        for (int i = 1; i <= out->recordCount; ++i) got.push_back(spec(out->record(i)));
-        for (const std::string& k : c.kept) want.push_back(spec(rec(k)));
+        for (int i = 1; i <= out->recordCount; ++i) got.push_back(written(out->record(i)));
+        for (const std::string& k : c.kept) want.push_back(written(rec(k)));
         EXPECT_EQ(got, want) << c.name;
         EXPECT_EQ(mergedCount(m, {c.choice}), out->recordCount) << c.name;
         EXPECT_EQ(out->currentFileName, "8801.MMM") << c.name;
         // The slots the merge no longer fills are blank.
         for (int i = out->recordCount + 1; i <= slotBound; ++i)
-            EXPECT_EQ(spec(out->record(i)), spec(Record{})) << c.name << " slot " << i;
+            EXPECT_EQ(written(out->record(i)), written(Record{})) << c.name << " slot " << i;
     }
 }
 
@@ -543,6 +555,435 @@ TEST(MergeRecords, ApplyRefusesWhatWouldNotFit) {
     EXPECT_EQ(out->recordCount, maxRecords);
     EXPECT_EQ(out->record(8).text[0], "D");
     EXPECT_EQ(out->record(9).text[0], "H");
+}
+
+// Random edits at two desks to one base file, every record and value
+// tagged with where it came from, so what the merge must give is known
+// without the merge's own reasoning. Every value is its own (an edit writes a
+// new text, or one both desks may write alike), and a desk edits at most
+// three values of a record, so each record stays findable by its values.
+namespace property {
+
+constexpr int diskAdds = 1000, hereAdds = 2000, twins = 3000;
+
+struct Tagged {
+    Record r;
+    int id;  // a base record's index, or an addition's number
+};
+
+struct Desk {
+    char letter = 'B';
+    int addBase = 0;  // an addition's id, less its number
+    std::vector<Tagged> records;
+    std::string title = "T";
+    std::array<std::string, fieldNameCount> names = {"N0", "N1", "N2", "N3", "N4", "N5", "N6"};
+    std::map<int, std::vector<int>> edited;  // fields edited per record
+    int fresh = 0;
+    int ops = 0;
+    bool alike = false;  // values from a few, so records repeat and resemble each other
+};
+
+std::string alikeText(std::mt19937& rng) {
+    static const char* const texts[] = {"", "A", "B"};
+    return texts[rng() % 3];
+}
+
+void setValue(Record& r, int f, const std::string& text, double number) {
+    if (f < textFields)
+        r.text[f] = text;
+    else
+        r.number = number;
+}
+
+void copyValue(Record& to, const Record& from, int f) {
+    setValue(to, f, f < textFields ? from.text[f] : std::string(), from.number);
+}
+
+void edit(Desk& desk, std::mt19937& rng) {
+    if (desk.records.empty()) return;
+    Tagged& t = desk.records[rng() % desk.records.size()];
+    if (t.id >= twins) return;
+    std::vector<int>& fields = desk.edited[t.id];
+    int f = static_cast<int>(rng() % fieldNameCount);
+    if (std::find(fields.begin(), fields.end(), f) == fields.end()) {
+        if (fields.size() >= 3)
+            f = fields[rng() % fields.size()];
+        else
+            fields.push_back(f);
+    }
+    const int n = ++desk.fresh;
+    if (desk.alike)
+        setValue(t.r, f, alikeText(rng), rng() % 2);
+    else if (rng() % 3 == 0)  // what the other desk may write too
+        setValue(t.r, f, "s" + std::to_string(t.id) + "." + std::to_string(f),
+                 50000 + t.id * 10 + f);
+    else
+        setValue(t.r, f, desk.letter + std::to_string(n), desk.addBase * 100 + n + 0.25);
+}
+
+Record freshRecord(Desk& desk, std::mt19937& rng) {
+    Record r;
+    const int n = ++desk.fresh;
+    if (desk.alike) {
+        for (std::string& t : r.text) t = alikeText(rng);
+        r.number = rng() % 2;
+        return r;
+    }
+    for (int f = 0; f < textFields; ++f)
+        r.text[f] = desk.letter + std::string("a") + std::to_string(n) + "." + std::to_string(f);
+    r.number = desk.addBase * 100 + n + 0.5;
+    return r;
+}
+
+Record twin(int t) {
+    Record r;
+    for (int f = 0; f < textFields; ++f) r.text[f] = "tw" + std::to_string(t) + std::to_string(f);
+    r.number = 70000 + t;
+    return r;
+}
+
+void randomEdits(Desk& desk, std::mt19937& rng) {
+    desk.ops = static_cast<int>(rng() % 7);
+    for (int i = 0; i < desk.ops; ++i) {
+        const int n = static_cast<int>(desk.records.size());
+        switch (rng() % 13) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                edit(desk, rng);
+                break;
+            case 4:
+            case 5:
+                desk.records.push_back({freshRecord(desk, rng), desk.addBase + desk.fresh});
+                break;
+            case 6:
+            case 7: {
+                const Tagged t{freshRecord(desk, rng), desk.addBase + desk.fresh};
+                desk.records.insert(desk.records.begin() + rng() % (n + 1), t);
+                break;
+            }
+            case 8:
+            case 9:
+                if (n > 0) {
+                    const auto at = desk.records.begin() + rng() % n;
+                    if (at->id < twins) desk.records.erase(at);
+                }
+                break;
+            case 10: {
+                const int f = static_cast<int>(rng() % fieldNameCount);
+                const bool down = rng() % 2;
+                std::stable_sort(
+                    desk.records.begin(), desk.records.end(),
+                    [&](const Tagged& x, const Tagged& y) {
+                        if (f == textFields)
+                            return down ? x.r.number > y.r.number : x.r.number < y.r.number;
+                        return down ? x.r.text[f] > y.r.text[f] : x.r.text[f] < y.r.text[f];
+                    });
+                break;
+            }
+            case 11:
+                if (rng() % 2) {
+                    desk.title = rng() % 3 ? desk.letter + std::to_string(++desk.fresh) : "ST";
+                } else {
+                    const int f = static_cast<int>(rng() % fieldNameCount);
+                    desk.names[f] = rng() % 3 ? desk.letter + std::to_string(++desk.fresh) : "SN";
+                }
+                break;
+            default: {
+                const int t = static_cast<int>(rng() % 3);
+                const bool has = std::any_of(desk.records.begin(), desk.records.end(),
+                                             [&](const Tagged& x) { return x.id == twins + t; });
+                if (!has) desk.records.push_back({twin(t), twins + t});
+            }
+        }
+    }
+}
+
+std::unique_ptr<RecordStore> storeOf(const Desk& desk) {
+    auto s = std::make_unique<RecordStore>();
+    s->dataTitle = desk.title;
+    s->fieldNames = desk.names;
+    s->recordCount = static_cast<int>(desk.records.size());
+    for (int i = 0; i < s->recordCount; ++i) s->record(i + 1) = desk.records[i].r;
+    return s;
+}
+
+const Tagged* find(const Desk& desk, int id) {
+    for (const Tagged& t : desk.records)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+bool reordered(const Desk& desk, int baseCount) {
+    int last = -1;
+    for (const Tagged& t : desk.records)
+        if (t.id < baseCount) {
+            if (t.id < last) return true;
+            last = t.id;
+        }
+    return false;
+}
+
+bool changed(const Record& r, const Record& base, int f) {
+    return f < textFields ? r.text[f] != base.text[f] : r.number != base.number;
+}
+
+}  // namespace property
+
+TEST(MergeRecords, RandomEditsAtTwoDesks) {
+    using namespace property;
+    constexpr int seeds = 2000;
+    int conflictsSeen = 0, reorderedSeen = 0, bothChangedSeen = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937 rng(seed);
+        Desk base;
+        const int n = static_cast<int>(rng() % 13);
+        for (int k = 0; k < n; ++k) {
+            Record r;
+            for (int f = 0; f < textFields; ++f)
+                r.text[f] = "b" + std::to_string(k) + "." + std::to_string(f);
+            r.number = k + 0.5;
+            base.records.push_back({r, k});
+        }
+        std::shuffle(base.records.begin(), base.records.end(), rng);
+        for (int i = 0; i < n; ++i) base.records[i].id = i;  // ids in the base's order
+        Desk disk = base, here = base;
+        disk.letter = 'D';
+        disk.addBase = diskAdds;
+        here.letter = 'H';
+        here.addBase = hereAdds;
+        randomEdits(disk, rng);
+        randomEdits(here, rng);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+
+        const RecordMerge m = mergeRecords(*storeOf(base), *storeOf(disk), *storeOf(here));
+
+        // What each base record becomes, and each conflict.
+        std::vector<std::pair<std::string, int>> settled;
+        std::vector<std::pair<std::string, std::string>> conflicts;
+        int changedOnDisk = 0, removedOnDisk = 0, addedOnDisk = 0;
+        for (int k = 0; k < n; ++k) {
+            const Record& b = base.records[k].r;
+            const Tagged* d = find(disk, k);
+            const Tagged* h = find(here, k);
+            if (!d)
+                ++removedOnDisk;
+            else if (written(d->r) != written(b))
+                ++changedOnDisk;
+            if (d && h) {
+                Record merged = b;
+                bool clash = false;
+                for (int f = 0; f < fieldNameCount; ++f) {
+                    const bool dc = changed(d->r, b, f), hc = changed(h->r, b, f);
+                    if (dc && hc && changed(d->r, h->r, f)) clash = true;
+                    if (dc) copyValue(merged, d->r, f);
+                    if (hc) copyValue(merged, h->r, f);
+                }
+                if (!clash) {
+                    settled.push_back({written(merged), k});
+                    bothChangedSeen += written(d->r) != written(b) && written(h->r) != written(b);
+                } else {
+                    conflicts.push_back({written(d->r), written(h->r)});
+                }
+            } else if (d && written(d->r) != written(b)) {
+                conflicts.push_back({written(d->r), "-"});
+            } else if (h && written(h->r) != written(b)) {
+                conflicts.push_back({"-", written(h->r)});
+            }
+        }
+        for (const Tagged& t : disk.records)
+            if (t.id >= n) {
+                ++addedOnDisk;
+                settled.push_back({written(t.r), t.id});
+            }
+        for (const Tagged& t : here.records)
+            if (t.id >= n && !(t.id >= twins && find(disk, t.id)))
+                settled.push_back({written(t.r), t.id});
+
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const RecordConflict& c : m.conflicts) got.push_back({side(c.disk), side(c.here)});
+        std::sort(got.begin(), got.end());
+        std::sort(conflicts.begin(), conflicts.end());
+        ASSERT_EQ(got, conflicts);
+        EXPECT_EQ(m.addedOnDisk, addedOnDisk);
+        EXPECT_EQ(m.changedOnDisk, changedOnDisk);
+        EXPECT_EQ(m.removedOnDisk, removedOnDisk);
+        conflictsSeen += !conflicts.empty();
+
+        // The header.
+        const std::string want = here.title != "T" ? here.title : disk.title;
+        EXPECT_EQ(m.dataTitle, want);
+        std::vector<std::string> keptHere;
+        if (here.title != "T" && disk.title != "T" && here.title != disk.title)
+            keptHere.push_back("title");
+        for (int f = 0; f < fieldNameCount; ++f) {
+            const std::string& b = base.names[f];
+            EXPECT_EQ(m.fieldNames[f], here.names[f] != b ? here.names[f] : disk.names[f]);
+            if (here.names[f] != b && disk.names[f] != b && here.names[f] != disk.names[f])
+                keptHere.push_back(f < 6 ? "name of field " + std::to_string(f + 1)
+                                         : "numeric field's name");
+        }
+        EXPECT_EQ(m.keptHere, keptHere);
+
+        // One desk untouched: the other desk's file as it stands.
+        for (const auto& [untouched, other] : {std::pair(&here, &disk), std::pair(&disk, &here)})
+            if (untouched->ops == 0) {
+                std::vector<std::string> want;
+                for (const Tagged& t : other->records) want.push_back(written(t.r));
+                EXPECT_EQ(entriesOf(m), want);
+            }
+
+        const Desk* order = reordered(disk, n) ? &disk : reordered(here, n) ? &here : nullptr;
+        reorderedSeen += order != nullptr;
+        for (const ConflictChoice choice :
+             {ConflictChoice::disk, ConflictChoice::here, ConflictChoice::both}) {
+            SCOPED_TRACE("choice " + std::to_string(static_cast<int>(choice)));
+            const std::vector<ConflictChoice> choices(m.conflicts.size(), choice);
+            auto out = std::make_unique<RecordStore>();
+            ASSERT_TRUE(applyMerge(m, choices, *out));
+            ASSERT_EQ(mergedCount(m, choices), out->recordCount);
+
+            // Exactly the records the rule keeps: nothing lost, nothing made up.
+            std::map<std::string, int> idOf;
+            std::vector<std::string> want;
+            for (const auto& [r, id] : settled) {
+                want.push_back(r);
+                idOf[r] = id;
+            }
+            for (std::size_t c = 0; c < m.conflicts.size(); ++c) {
+                const RecordConflict& k = m.conflicts[c];
+                std::vector<std::string> chosen;
+                if (k.disk && choice != ConflictChoice::here) chosen.push_back(written(*k.disk));
+                if (k.here && choice != ConflictChoice::disk) chosen.push_back(written(*k.here));
+                for (const std::string& r : chosen) want.push_back(r);
+            }
+            std::vector<std::string> result;
+            for (int i = 1; i <= out->recordCount; ++i) result.push_back(written(out->record(i)));
+            std::vector<std::string> sortedResult = result;
+            std::sort(sortedResult.begin(), sortedResult.end());
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(sortedResult, want);
+
+            // Ids of the result's records, a conflict's by either side.
+            auto idFor = [&](const std::string& r) {
+                if (auto it = idOf.find(r); it != idOf.end()) return it->second;
+                for (const Desk* desk : {&disk, &here})
+                    for (const Tagged& t : desk->records)
+                        if (written(t.r) == r) return t.id;
+                return -1;
+            };
+            std::vector<int> ids;
+            for (const std::string& r : result) ids.push_back(idFor(r));
+
+            // The order: the records of the desk that gives it in its order,
+            // each desk's additions in its order, each after the record it
+            // followed at its desk, and the additions at a desk's end last,
+            // the disk's first.
+            auto inOrder = [&](const std::vector<int>& sequence) {
+                std::vector<int> seen;
+                for (int id : ids)
+                    if (std::find(sequence.begin(), sequence.end(), id) != sequence.end() &&
+                        (seen.empty() || seen.back() != id))
+                        seen.push_back(id);
+                std::vector<int> expected;
+                for (int id : sequence)
+                    if (std::find(seen.begin(), seen.end(), id) != seen.end())
+                        expected.push_back(id);
+                return seen == expected;
+            };
+            std::vector<int> skeleton;
+            if (order) {
+                for (const Tagged& t : order->records)
+                    if (t.id < twins) skeleton.push_back(t.id);
+            } else {
+                for (int k = 0; k < n; ++k) skeleton.push_back(k);
+            }
+            EXPECT_TRUE(inOrder(skeleton));
+            // (In a file the other desk reordered, additions follow their records there.)
+            for (const Desk* desk : {&disk, &here}) {
+                if (order && desk != order) continue;
+                std::vector<int> added;
+                for (const Tagged& t : desk->records)
+                    if (t.id >= n && t.id < twins) added.push_back(t.id);
+                EXPECT_TRUE(inOrder(added)) << desk->letter;
+            }
+            std::vector<int> trailing[2];
+            for (int side = 0; side < 2; ++side) {
+                const Desk& desk = side == 0 ? disk : here;
+                for (auto t = desk.records.rbegin(); t != desk.records.rend() && t->id >= n; ++t)
+                    if (t->id < twins) trailing[side].insert(trailing[side].begin(), t->id);
+            }
+            std::vector<int> tail = trailing[0];
+            tail.insert(tail.end(), trailing[1].begin(), trailing[1].end());
+            std::vector<int> end;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (ids[i] < twins) end.push_back(ids[i]);
+            ASSERT_GE(end.size(), tail.size());
+            EXPECT_EQ(std::vector<int>(end.end() - tail.size(), end.end()), tail);
+            for (const Desk* desk : {&disk, &here}) {
+                if (desk == order) continue;
+                int anchor = -1, last = static_cast<int>(desk->records.size());
+                while (last > 0 && desk->records[last - 1].id >= n) --last;
+                for (int j = 0; j < last; ++j) {
+                    const Tagged& t = desk->records[j];
+                    const bool inSkeleton =
+                        std::find(skeleton.begin(), skeleton.end(), t.id) != skeleton.end();
+                    if (t.id < n && inSkeleton) anchor = t.id;
+                    if (t.id < n || t.id >= twins) continue;
+                    // After the record it followed, before the next of the order.
+                    const auto at = std::find(ids.begin(), ids.end(), t.id) - ids.begin();
+                    const auto a = std::find(ids.rbegin(), ids.rend(), anchor);
+                    if (a != ids.rend()) {
+                        EXPECT_GT(at, ids.rend() - a - 1) << t.id;
+                    }
+                    auto next = anchor < 0
+                                    ? skeleton.begin()
+                                    : std::find(skeleton.begin(), skeleton.end(), anchor) + 1;
+                    for (; next != skeleton.end(); ++next) {
+                        if (*next >= n) continue;
+                        const auto b = std::find(ids.begin(), ids.end(), *next);
+                        if (b == ids.end()) continue;
+                        EXPECT_LT(at, b - ids.begin()) << t.id;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // The seeds reach what the rule is about.
+    EXPECT_GT(conflictsSeen, seeds / 20);
+    EXPECT_GT(reorderedSeen, seeds / 20);
+    EXPECT_GT(bothChangedSeen, seeds / 20);
+}
+
+// With records that repeat and resemble each other no edit can be traced by
+// its values, but a desk that changed nothing, or both desks changing alike,
+// still leave one file as it stands and no question.
+TEST(MergeRecords, RandomEditsOverAlikeRecords) {
+    using namespace property;
+    for (int seed = 1; seed <= 2000; ++seed) {
+        std::mt19937 rng(seed);
+        Desk base;
+        base.alike = true;
+        const int n = static_cast<int>(rng() % 13);
+        for (int k = 0; k < n; ++k) base.records.push_back({freshRecord(base, rng), k});
+        Desk disk = base;
+        disk.letter = 'D';
+        disk.addBase = diskAdds;
+        randomEdits(disk, rng);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<std::string> want;
+        for (const Tagged& t : disk.records) want.push_back(written(t.r));
+        const auto b = storeOf(base), d = storeOf(disk);
+        for (const auto& [from, to] : {std::pair(d.get(), b.get()), std::pair(b.get(), d.get()),
+                                       std::pair(d.get(), d.get())}) {
+            const RecordMerge m = mergeRecords(*b, *from, *to);
+            EXPECT_EQ(entriesOf(m), want);
+            EXPECT_TRUE(m.conflicts.empty());
+            EXPECT_TRUE(m.keptHere.empty());
+        }
+    }
 }
 
 struct ConfigCase {

@@ -49,10 +49,10 @@ struct Alignment {
     bool added(int j) const { return baseOf[j] < 0; }
 };
 
-// First the records equal in all seven values: the longest run in the base's
-// order, then the rest as a multiset (records a sort moved). Then the rest of
-// the base is paired with the rest of the desk as changes, most equal values
-// first (at least changeMajority), ties going to a record between the same
+// First the longest run of records equal in all seven values in the base's
+// order. The rest of the base is paired with the rest of the desk by most
+// equal values: all seven (a record a sort moved), or at least
+// changeMajority (a record changed); ties go to a record between the same
 // unchanged neighbours, then to the nearer place. What stays unpaired was
 // removed (base) or added (desk).
 Alignment align(const std::vector<const Record*>& base, std::vector<const Record*> desk) {
@@ -89,16 +89,6 @@ Alignment align(const std::vector<const Record*>& base, std::vector<const Record
         } else {
             gapOfDesk[j++] = run;
         }
-    }
-
-    for (int i = 0; i < n; ++i) {
-        if (a.deskOf[i] >= 0) continue;
-        for (int j = 0; j < m; ++j)
-            if (a.baseOf[j] < 0 && eq(i, j)) {
-                a.deskOf[i] = j;
-                a.baseOf[j] = i;
-                break;
-            }
     }
 
     struct Candidate {
