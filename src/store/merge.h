@@ -50,6 +50,21 @@ struct RecordMerge {
 
 // The three versions' headers and records 1..recordCount; identities are
 // not looked at.
+//
+// Each desk is aligned with the base: records equal in all seven values are
+// the same record (in order where they can be, then any that a sort moved);
+// of the rest, a base record and a desk's record that agree on at least four
+// of the seven values are that record changed, most equal values first and
+// ties to the one between the same unchanged neighbours. A record that keeps
+// fewer counts as removed and another added. Additions at both desks alike
+// are taken once.
+//
+// The order is the base's, or that of the desk that reordered its records
+// (the disk's where both did). An addition, and in a reordered file a record
+// that only the other desk kept, follows the base record it followed at its
+// desk; those after a desk's last base record close the file, the disk's
+// first. With one desk's version the same as the base the entries are the
+// other desk's records as they stand.
 RecordMerge mergeRecords(const RecordStore& base, const RecordStore& disk, const RecordStore& here);
 
 // How the user settles one conflict: the disk's record, this desk's, or both
@@ -57,12 +72,14 @@ RecordMerge mergeRecords(const RecordStore& base, const RecordStore& disk, const
 enum class ConflictChoice { disk, here, both };
 
 // How many records the merge holds with each conflict settled as chosen
-// (choices[i] for conflicts[i]); it may exceed maxRecords.
+// (choices[i] for conflicts[i]; one not given counts as both); it may exceed
+// maxRecords.
 int mergedCount(const RecordMerge& merge, const std::vector<ConflictChoice>& choices);
 // The merged header and records into `into` (slots past the count emptied);
-// its file identity and saved state are left alone. The count must not exceed
+// its file identity and saved state are left alone. False, with `into`
+// untouched, unless there is one choice per conflict and the count is within
 // maxRecords.
-void applyMerge(const RecordMerge& merge, const std::vector<ConflictChoice>& choices,
+bool applyMerge(const RecordMerge& merge, const std::vector<ConflictChoice>& choices,
                 RecordStore& into);
 
 // The settings item by item: an item changed at one desk is taken from there,
