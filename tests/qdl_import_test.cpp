@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "other_locks.h"
 #include "qdl/csv.h"
 #include "qdl/text.h"
 #include "qdl_run.h"
@@ -20,8 +22,13 @@
 namespace quendal::qdl::test {
 namespace {
 
+using quendal::test::answerWithin;
+using quendal::test::endChild;
+using quendal::test::LockRange;
 using quendal::test::namesBesideLocks;
+using quendal::test::placeLocks;
 using quendal::test::readFile;
+using quendal::test::stoppedChild;
 using quendal::test::TempDir;
 using quendal::test::writeFile;
 
@@ -526,6 +533,76 @@ TEST_F(ImportFixture, AnImportWaitsForASaveOfTheFileInProgressThenLooksAgain) {
         }
         fs::remove(out);
         fs::remove(lower);
+    }
+}
+
+// A save lock that is never let go, or another program's locks on the lock
+// file: the import ends all the same, within the wait a save would make (a
+// short one here), and writes nothing.
+TEST_F(ImportFixture, AnImportEndsWhateverLocksOthersHoldAndThenWritesNothing) {
+    setImportLockLimitForTests(std::chrono::milliseconds(300));
+    const std::shared_ptr<void> limitAgain(
+        nullptr, [](void*) { setImportLockLimitForTests(saveLockLimit); });
+    writeFile(csv, names + "A,B,C,D,E,F,1\r\n");
+    const std::string saving = "qdl: " + out + ": being saved by another copy; not written\n";
+    struct Case {
+        const char* what;
+        std::function<void()> hold;
+        std::string err;
+    } cases[] = {
+        {"a copy stopped in its save", [&] { static SaveLock lock(out); }, saving},
+        {"a read lock of the save byte",
+         [&] {
+             placeLocks(lockFileFor(out), {{F_RDLCK, 0, 1}});
+         },
+         saving},
+        {"a whole-file write lock",
+         [&] {
+             placeLocks(lockFileFor(out), {{F_WRLCK, 0, 0}});
+         },
+         saving},
+        // Told from a hold it cannot be.
+        {"a whole-file read lock",
+         [&] {
+             placeLocks(lockFileFor(out), {{F_RDLCK, 0, 0}});
+         },
+         "qdl: " + out + ": in use by a copy of quendal; not written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            FileHold made;
+            ASSERT_TRUE(made.take(out, 1));
+        }
+        const pid_t other = stoppedChild(c.hold);
+        EXPECT_EQ(answerWithin(std::chrono::seconds(10),
+                               [&] {
+                                   const QdlRun r = qdl({"import", csv, out});
+                                   return std::to_string(r.status) + " " + r.err;
+                               }),
+                  "2 " + c.err);
+        endChild(other);
+        EXPECT_EQ(namesBesideLocks(dir.path()), std::vector<std::string>{"in.csv"});
+    }
+}
+
+TEST_F(ImportFixture, AnImportIsTheFilesLastWriterUnderTheNameItWrote) {
+    const std::string user = getpwuid(geteuid())->pw_name;
+    const std::string lower = (dir.path() / "1001.fff").string();
+    struct Case {
+        std::string existing;  // the spelling on disk before, if any
+        std::string written;
+    } cases[] = {{"", out}, {lower, lower}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        if (!c.existing.empty()) writeFile(c.existing, "OLD");
+        const std::time_t before = std::time(nullptr);
+        ASSERT_EQ(import(names + "A,B,C,D,E,F,1\r\n", {"--force"}).status, 0);
+        const auto writer = lastWriter(c.written);
+        ASSERT_TRUE(writer.has_value());
+        EXPECT_EQ(writer->user, user);
+        EXPECT_GE(writer->at, before);
+        fs::remove(c.written);
     }
 }
 

@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 
 #include "harness.h"
+#include "other_locks.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
+#include "ui/console/presenter.h"
 
 namespace quendal::test {
 namespace {
@@ -325,6 +328,287 @@ TEST(Sharing, ASaveWaitsForAnotherSaveOfTheFileAndThenGoesThrough) {
     EXPECT_EQ(readFile(file), "new");
     release.join();
     waitpid(child, nullptr, 0);
+}
+
+// What findHolder answers, as one word: "none", "?" (a holder without a
+// name) or the holder's user.
+std::string holderIn(const fs::path& file) {
+    const auto holder = findHolder(file);
+    return !holder ? "none" : holder->user.empty() ? "?" : holder->user;
+}
+
+constexpr off_t slot0 = 64, slotSize = 128;
+
+// Any program that can read a lock file can lock any of its bytes; the
+// question must end all the same, and say no more than the locks tell.
+TEST(Sharing, TheHolderQuestionEndsWhateverLocksAnotherProgramPlaces) {
+    enum Copy { noCopy, copyBefore, copyAfter };
+    struct Case {
+        const char* what;
+        Copy copy;
+        std::vector<LockRange> locks;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        // A shared lock of the hold byte cannot be told from a hold without a name.
+        {"a whole-file read lock", noCopy, {{F_RDLCK, 0, 0}}, "?"},
+        {"a read lock of the hold byte alone", noCopy, {{F_RDLCK, 1, 1}}, "?"},
+        // No copy can hold the file beside it.
+        {"a whole-file write lock", noCopy, {{F_WRLCK, 0, 0}}, "none"},
+        // The copy that comes after finds no slot free to leave its name in.
+        {"a copy after a whole-file read lock", copyAfter, {{F_RDLCK, 0, 0}}, "?"},
+        {"a copy, then a read lock over the bytes before the slots",
+         copyBefore,
+         {{F_RDLCK, 0, slot0}},
+         loginName()},
+        // The copy holds slot 0; the rest of the slots are free to lock.
+        {"a copy, then write locks across slots at odd places",
+         copyBefore,
+         {{F_WRLCK, slot0 + slotSize + 100, 200},
+          {F_WRLCK, slot0 + 5 * slotSize + 1, 1},
+          {F_WRLCK, slot0 + 9 * slotSize + 7, 0}},
+         loginName()},
+        {"a copy, then a read lock from slot 1 to the end",
+         copyBefore,
+         {{F_RDLCK, slot0 + slotSize, 0}},
+         loginName()},
+    };
+    Case scattered{
+        "a one-byte write lock every 37 bytes of the slots", noCopy, {{F_RDLCK, 1, 1}}, "?"};
+    for (off_t at = slot0; at < slot0 + 64 * slotSize; at += 37)
+        scattered.locks.push_back({F_WRLCK, at, 1});
+    cases.push_back(scattered);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path() / "8801.MMM";
+        writeFile(file, "x");
+        {
+            FileHold made;  // the lock file, as the first copy makes it
+            ASSERT_TRUE(made.take(file, 1));
+        }
+        FileHold copy;
+        if (c.copy == copyBefore) {
+            ASSERT_TRUE(copy.take(file, 1700000000));
+        }
+        const pid_t other = stoppedChild([&] { placeLocks(lockFileFor(file), c.locks); });
+        if (c.copy == copyAfter) {
+            ASSERT_TRUE(copy.take(file, 1700000000));
+        }
+        EXPECT_EQ(answerWithin(std::chrono::seconds(10), [&] { return holderIn(file); }),
+                  c.expected);
+        endChild(other);
+    }
+}
+
+// A save lock that is not let go: a copy stopped in the middle of its save,
+// or a shared lock of the save byte by a program that opened the lock file
+// to read. The save waits only as long as its pause says, writes nothing
+// then, and leaves no file open however the pause ends.
+TEST(Sharing, ASaveLockThatIsNeverLetGoIsWaitedForOnlyAsLongAsThePauseSays) {
+    struct Holder {
+        const char* what;
+        std::function<void(const fs::path& file)> hold;
+    } holders[] = {
+        {"a copy stopped in its save", [](const fs::path& file) { static SaveLock lock(file); }},
+        {"a read lock of the save byte",
+         [](const fs::path& file) {
+             placeLocks(lockFileFor(file), {{F_RDLCK, 0, 1}});
+         }},
+    };
+    const auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.what);
+        TempDir dir;
+        const fs::path file = dir.path() / "8801.MMM";
+        writeFile(file, "old");
+        {
+            FileHold made;
+            ASSERT_TRUE(made.take(file, 1));
+        }
+        const pid_t other = stoppedChild([&] { h.hold(file); });
+        const auto within = [](const std::function<std::string()>& fn) {
+            return answerWithin(std::chrono::seconds(10), fn);
+        };
+
+        EXPECT_EQ(within([&] {
+                      int pauses = 0;
+                      DiskBaseline baseline;
+                      noteOnDisk(baseline, file, "old");
+                      const FileError e = replaceChecked(file, "new", baseline, false,
+                                                         [&] { return ++pauses < 3; });
+                      return std::string(e == FileError::lockNotHad ? "lockNotHad" : "another") +
+                             " after " + std::to_string(pauses) + " pauses, " + readFile(file) +
+                             ", baseline " + baseline.bytes +
+                             (lastWriter(file) ? ", a last writer" : "");
+                  }),
+                  "lockNotHad after 3 pauses, old, baseline old");
+
+        EXPECT_EQ(within([&] {
+                      const auto start = std::chrono::steady_clock::now();
+                      const SaveLock lock(file, timedPause(std::chrono::milliseconds(300)));
+                      const bool waited = std::chrono::steady_clock::now() - start >=
+                                          std::chrono::milliseconds(300);
+                      return std::string(lock.stopped() ? "stopped" : "held") +
+                             (waited ? " after the limit" : " early");
+                  }),
+                  "stopped after the limit");
+
+        // The screen's pause throws at a hang-up.
+        EXPECT_EQ(within([&] {
+                      const auto before = openFiles();
+                      try {
+                          const SaveLock lock(file, []() -> bool { throw InputClosed{}; });
+                          return std::string("not thrown");
+                      } catch (const InputClosed&) {
+                      }
+                      return "thrown, " + std::to_string(openFiles() - before) + " files left open";
+                  }),
+                  "thrown, 0 files left open");
+        endChild(other);
+    }
+}
+
+TEST(Sharing, WithoutLocksASaveNeitherWaitsNorStops) {
+    TempDir dir;
+    const fs::path file = dir.path() / "8801.MMM";
+    writeFile(file, "old");
+    failLocksForTests(ENOLCK);
+    int pauses = 0;
+    {
+        const SaveLock lock(file, [&] { return ++pauses, false; });
+        EXPECT_FALSE(lock.stopped());
+    }
+    DiskBaseline baseline;
+    EXPECT_EQ(replaceChecked(file, "new", baseline, false, [&] { return ++pauses, false; }),
+              FileError::none);
+    failLocksForTests(0);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(readFile(file), "new");
+}
+
+TEST(Sharing, TheLastWriterIsKnownUntilAnotherProgramWritesTheFile) {
+    TempDir dir;
+    const fs::path file = dir.path() / "8801.MMM";
+    writeFile(file, "before any save");
+    EXPECT_FALSE(lastWriter(file)) << "without a lock file";
+    {
+        FileHold hold;
+        ASSERT_TRUE(hold.take(file, 1));
+    }
+    EXPECT_FALSE(lastWriter(file)) << "a lock file without a record";
+
+    const auto byAnother = [&](std::string_view bytes) {
+        // In place, as an editor that writes over the file does.
+        std::ofstream(file, std::ios::binary | std::ios::in) << bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool stillTheWriters;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"the same bytes written again", [&] { byAnother("saved by this copy"); }, true},
+        // At once, so that the file's time may not have moved.
+        {"other bytes of the same length", [&] { byAnother("SAVED BY THIS COPY"); }, false},
+        {"a longer text", [&] { writeFile(file, "saved by this copy, and more"); }, false},
+        {"removed", [&] { fs::remove(file); }, false},
+        {"the record torn",
+         [&] {
+             const int fd = open(lockFileFor(file).c_str(), O_RDWR);
+             (void)!pwrite(fd, "X", 1, 64 + 64 * 128 + 1);
+             close(fd);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiskBaseline baseline;
+        const std::time_t before = std::time(nullptr);
+        ASSERT_EQ(replaceChecked(file, "saved by this copy", baseline, true), FileError::none);
+        const std::time_t after = std::time(nullptr);
+        c.meanwhile();
+        const auto writer = lastWriter(file);
+        ASSERT_EQ(writer.has_value(), c.stillTheWriters);
+        if (writer) {
+            EXPECT_EQ(writer->user, loginName());
+            EXPECT_EQ(writer->host, hostName());
+            EXPECT_GE(writer->at, before);
+            EXPECT_LE(writer->at, after);
+        }
+    }
+}
+
+TEST(Sharing, WhatStandsInPlaceOfALockFileIsToldAndNeitherMadeNorWritten) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& lock)> make;
+        bool asNobody;
+        LockFileState expected;
+    } cases[] = {
+        {"missing", [](auto&, auto&) {}, false, LockFileState::usable},
+        {"a lock file", [](auto&, const fs::path& lock) { writeFile(lock, ""); }, false,
+         LockFileState::usable},
+        {"a FIFO", [](auto&, const fs::path& lock) { mkfifo(lock.c_str(), 0666); }, false,
+         LockFileState::notALockFile},
+        {"a directory", [](auto&, const fs::path& lock) { fs::create_directory(lock); }, false,
+         LockFileState::notALockFile},
+        {"a link to a plain file",
+         [](const fs::path& dir, const fs::path& lock) {
+             fs::create_symlink(dir / "elsewhere", lock);
+         },
+         false, LockFileState::notALockFile},
+        // Holding the file would write a slot's record into the data file.
+        {"a second name of the data file",
+         [](const fs::path& dir, const fs::path& lock) {
+             fs::create_hard_link(dir / "8801.MMM", lock);
+         },
+         false, LockFileState::notALockFile},
+        {"another's file that may only be read, in a directory for all",
+         [](const fs::path& dir, const fs::path& lock) {
+             chmod(dir.c_str(), 01777);
+             writeFile(lock, "");
+             chmod(lock.c_str(), 0444);
+         },
+         true, LockFileState::notALockFile},
+        {"missing in a read-only directory",
+         [](const fs::path& dir, auto&) { chmod(dir.c_str(), 0555); }, true,
+         LockFileState::unavailable},
+    };
+    const std::string data(100, 'D');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && !root && c.expected == LockFileState::notALockFile) continue;
+        TempDir dir;
+        const fs::path file = dir.path() / "8801.MMM";
+        writeFile(file, data);
+        writeFile(dir.path() / "elsewhere", "");
+        c.make(dir.path(), lockFileFor(file));
+        const bool existed = fs::exists(fs::symlink_status(lockFileFor(file)));
+        // The question makes nothing; nothing waits on what stands there,
+        // and a hold writes nothing through it.
+        const auto asked = [&] {
+            const LockFileState state = lockFileState(file);
+            const bool made = fs::exists(fs::symlink_status(lockFileFor(file))) != existed;
+            FileHold hold;
+            hold.take(file, 1);
+            return state == c.expected && !made && !SaveLock(file, [] { return false; }).stopped();
+        };
+        EXPECT_TRUE(c.asNobody ? asUnprivilegedUser(asked) : asked());
+        EXPECT_EQ(readFile(file), data);
+        EXPECT_EQ(readFile(dir.path() / "elsewhere"), "");
+    }
+    // A server without locks.
+    TempDir dir;
+    const fs::path file = dir.path() / "8801.MMM";
+    writeFile(lockFileFor(file), "");
+    failLocksForTests(ENOLCK);
+    EXPECT_EQ(lockFileState(file), LockFileState::unavailable);
+    failLocksForTests(0);
+    EXPECT_EQ(lockFileState(file), LockFileState::usable);
 }
 
 TEST(Sharing, TheLockFileIsForWhoeverMayWriteTheDataFile) {

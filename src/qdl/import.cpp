@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -38,6 +39,10 @@ constexpr int columns = fieldNameCount;  // six texts and the number
 // find the file changed under it. Not a failure of the import itself, so a
 // script can tell it apart and try again later.
 constexpr int heldStatus = 2;
+
+// How long the import waits for a save of its file by another copy: the
+// program's own limit, shorter in the tests.
+std::chrono::milliseconds saveWaitLimit = saveLockLimit;
 
 // A number as the program reads a number item, but whole: blanks around it
 // allowed, nothing else; an empty column is 0. Beyond a double's range the
@@ -242,6 +247,10 @@ bool openInput(const std::string& input, std::ifstream& file, std::string& probl
 
 }  // namespace
 
+void setImportLockLimitForTests(std::chrono::milliseconds limit) {
+    saveWaitLimit = limit;
+}
+
 int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& err) {
     if (o.format != "csv") {
         err << "qdl: import: unknown format '" << visibleText(o.format) << "' (import reads csv)\n";
@@ -294,10 +303,18 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
     // file (in any case) runs before or after this one, never between the
     // look and the write. Without --force nothing is replaced even where no
     // lock can be had: a file that appeared meanwhile stays.
-    const SaveLock lock(output);
+    // A save that does not end (its copy stopped, or another program's lock
+    // on the save byte) is waited for as the program waits, and no longer.
+    SaveLock lock(output, timedPause(saveWaitLimit));
+    if (lock.stopped()) {
+        tell(err, output.string(), "being saved by another copy; not written");
+        return heldStatus;
+    }
     if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
-    switch (writeFileAtomic(target, dataFileBytes(*store), o.force)) {
+    const std::string bytes = dataFileBytes(*store);
+    switch (writeFileAtomic(target, bytes, o.force)) {
         case FileError::none:
+            lock.noteWritten(bytes);
             return 0;
         case FileError::exists:
             refuseExisting(target, err);

@@ -2,6 +2,7 @@
 // qdl, the command-line companion: each subcommand reads its operands and
 // options, writes its results on `out` and its complaints on `err`, as
 // "qdl: FILE: message", and gives the exit status.
+#include <chrono>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -19,6 +20,9 @@ int runExport(const Options& options, std::istream& in, std::ostream& out, std::
 int runDue(const Options& options, std::ostream& out, std::ostream& err);
 int runCheck(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 int runImport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+// For the tests: how long import waits for another copy's save of its file
+// before it gives up with status 2 (saveLockLimit until told).
+void setImportLockLimitForTests(std::chrono::milliseconds limit);
 int runSql(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 // export --format sqlite: the database written whole at --output.
 int runExportSqlite(const Options& options, std::istream& in, std::ostream& err);

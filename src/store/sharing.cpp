@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace quendal {
 
@@ -21,6 +25,9 @@ constexpr off_t holdByte = 1;
 constexpr off_t slotsStart = 64;
 constexpr off_t slotSize = 128;
 constexpr int slotCount = 64;
+constexpr off_t slotsEnd = slotsStart + slotCount * slotSize;
+constexpr off_t lastWriterAt = slotsEnd;
+constexpr std::size_t lastWriterSize = 256;
 
 int failLocksWith = 0;
 
@@ -32,9 +39,9 @@ fs::path directoryOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// One lock call, waiting when asked; EINTR (a signal that the loop will see
-// afterwards) does not end a wait of a moment.
-bool setLock(int fd, short type, off_t start, off_t length, bool wait) {
+// One lock call, never waiting: a wait is the caller's, with its own limit.
+// EINTR does not make the call fail.
+bool setLock(int fd, short type, off_t start, off_t length) {
     if (failLocksWith != 0) {
         errno = failLocksWith;
         return false;
@@ -45,7 +52,7 @@ bool setLock(int fd, short type, off_t start, off_t length, bool wait) {
     lock.l_start = start;
     lock.l_len = length;
     for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -84,18 +91,27 @@ void shareWithWriters(int fd, const fs::path& file) {
     (void)::fchmod(fd, mode);
 }
 
-bool isRegular(int fd) {
+// A lock file is a plain file of one name. Through a second name (a hard
+// link) the records would be written into whatever file that is.
+bool isLockFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+bool isLockFile(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstat(fd, &st) == 0 && isLockFile(st);
 }
 
 // The lock file of file, opened for reading and writing where this copy may
 // (made where missing and `create`), else for reading; -1 where neither can
-// be had. Never a link or anything but a plain file, which could block.
+// be had. Never a link or anything but a plain file, which could block or
+// act on being opened.
 int openLockFile(const fs::path& file, bool create) {
     const fs::path lock = lockFileFor(file);
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        if (::lstat(lock.c_str(), &st) == 0 && !isLockFile(st)) return -1;
         int fd = ::open(lock.c_str(), O_RDWR | flags);
         if (fd < 0 && errno == ENOENT && create) {
             fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
@@ -104,7 +120,7 @@ int openLockFile(const fs::path& file, bool create) {
         }
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
             fd = ::open(lock.c_str(), O_RDONLY | flags);
-        if (fd >= 0 && !isRegular(fd)) {
+        if (fd >= 0 && !isLockFile(fd)) {
             ::close(fd);
             return -1;
         }
@@ -154,6 +170,114 @@ Holder parseRecord(std::string_view slot) {
     return holder;
 }
 
+// FNV-1a: enough to tell one version of a small file from another.
+std::uint64_t hashOf(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The bytes of the plain file at path (through a link), or nothing; never
+// waits on a FIFO put in its place.
+std::optional<std::string> fileBytes(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace();
+        std::array<char, 65536> buf;
+        for (;;) {
+            const ssize_t got = ::read(fd, buf.data(), buf.size());
+            if (got > 0) {
+                bytes->append(buf.data(), static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                bytes.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The last writer's record: "USER<TAB>HOST<TAB>AT<TAB>SIZE<TAB>HASH<TAB>CHECK\n"
+// padded with NULs, AT in seconds since 1970, SIZE and HASH those of the
+// bytes written, CHECK the hash of all before it, so that a record torn by a
+// failed write, or one left by an older record's tail, is no record.
+std::string writerRecord(std::string_view written, std::time_t at) {
+    const auto field = [](std::string text) {
+        text = recordField(std::move(text));
+        if (text.size() > 64) text.resize(64);
+        return text;
+    };
+    std::string text = field(loginName()) + '\t' + field(hostName()) + '\t' +
+                       std::to_string(static_cast<long long>(at)) + '\t' +
+                       std::to_string(written.size()) + '\t' + hex(hashOf(written));
+    text += '\t' + hex(hashOf(text)) + '\n';
+    text.resize(lastWriterSize, '\0');
+    return text;
+}
+
+struct WriterRecord {
+    LastWriter writer;
+    std::string size, hash;
+};
+
+std::optional<WriterRecord> parseWriterRecord(std::string_view record) {
+    record = record.substr(0, record.find('\0'));
+    if (record.empty() || record.back() != '\n') return std::nullopt;
+    record.remove_suffix(1);
+    const std::size_t lastTab = record.rfind('\t');
+    if (lastTab == std::string_view::npos ||
+        record.substr(lastTab + 1) != hex(hashOf(record.substr(0, lastTab))))
+        return std::nullopt;
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = record.find('\t', from);
+        fields.push_back(record.substr(from, tab - from));
+        if (tab == std::string_view::npos) break;
+        from = tab + 1;
+    }
+    if (fields.size() != 6) return std::nullopt;
+    WriterRecord r;
+    r.writer.user = fields[0];
+    r.writer.host = fields[1];
+    long long at = 0;
+    std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), at);
+    r.writer.at = static_cast<std::time_t>(at);
+    r.size = fields[3];
+    r.hash = fields[4];
+    return r;
+}
+
+// Whether this copy may make and replace files in file's directory.
+bool mayWriteDirectoryOf(const fs::path& file) {
+    return ::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether the lock manager answers for fd's file at all.
+bool locksWork(int fd) {
+    if (failLocksWith != 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = saveByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0;
+}
+
 }  // namespace
 
 void failLocksForTests(int error) {
@@ -185,25 +309,42 @@ std::optional<Holder> findHolder(const fs::path& file) {
     const int fd = openLockFile(file, false);
     if (fd < 0) return std::nullopt;
     std::optional<Holder> found;
-    if (conflictingLock(fd, F_WRLCK, holdByte, 1)) {
+    // A copy's hold is a shared lock of the hold byte. An exclusive lock there
+    // is no copy's, and keeps every copy from holding the file; a shared one
+    // that is another program's cannot be told from a hold without a name.
+    const auto hold = conflictingLock(fd, F_WRLCK, holdByte, 1);
+    if (hold && hold->l_type == F_RDLCK) {
+        found = Holder{};
         std::string slots(slotCount * slotSize, '\0');
         const ssize_t got = ::pread(fd, slots.data(), slots.size(), slotsStart);
         slots.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        // Each question names the first held slot from `from` on.
-        constexpr off_t slotsEnd = slotsStart + slotCount * slotSize;
+        // Each question names an exclusive lock from `from` on (shared ones,
+        // which no holder takes on its slot, do not answer it), and the next
+        // starts at least a slot further: however others lock the file, the
+        // search ends within slotCount questions.
         for (off_t from = slotsStart; from < slotsEnd;) {
-            const auto lock = conflictingLock(fd, F_WRLCK, from, slotsEnd - from);
+            const auto lock = conflictingLock(fd, F_RDLCK, from, slotsEnd - from);
             if (!lock) break;
-            const off_t k = (std::max(lock->l_start, slotsStart) - slotsStart) / slotSize;
+            const off_t k = (std::max(lock->l_start, from) - slotsStart) / slotSize;
+            const off_t slot = slotsStart + k * slotSize;
+            if (lock->l_start != slot || lock->l_len != slotSize) {
+                // Not a holder's slot, and no holder's slot lies under it,
+                // as two exclusive locks never overlap: on past its end.
+                const off_t end = lock->l_len == 0 || lock->l_len > slotsEnd - lock->l_start
+                                      ? slotsEnd
+                                      : lock->l_start + lock->l_len;
+                from = std::max(slot + slotSize, slotsStart + (end - slotsStart + slotSize - 1) /
+                                                                  slotSize * slotSize);
+                continue;
+            }
             const std::size_t at = static_cast<std::size_t>(k * slotSize);
             if (at < slots.size()) {
                 Holder h = parseRecord(std::string_view(slots).substr(at, slotSize));
-                if (!h.user.empty() && (!found || found->user.empty() || h.since < found->since))
+                if (!h.user.empty() && (found->user.empty() || h.since < found->since))
                     found = std::move(h);
             }
-            from = slotsStart + (k + 1) * slotSize;
+            from = slot + slotSize;
         }
-        if (!found) found = Holder{};
     }
     ::close(fd);
     return found;
@@ -217,7 +358,7 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
     // A slot for this copy's name first, so whoever sees the hold finds it.
     for (int k = 0; k < slotCount; ++k) {
         const off_t start = slotsStart + k * slotSize;
-        if (setLock(fd, F_WRLCK, start, slotSize, false)) {
+        if (setLock(fd, F_WRLCK, start, slotSize)) {
             const std::string record = holderRecord(since);
             if (::pwrite(fd, record.data(), record.size(), start) < 0) {
                 // The hold still stands, without a name to show.
@@ -226,7 +367,7 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
         }
         if (errno != EAGAIN && errno != EACCES) break;  // no slot can be had
     }
-    if (!setLock(fd, F_RDLCK, holdByte, 1, false)) {
+    if (!setLock(fd, F_RDLCK, holdByte, 1)) {
         ::close(fd);
         return false;
     }
@@ -241,27 +382,106 @@ void FileHold::release() {
     fd_ = -1;
 }
 
-LockPause timedPause(std::chrono::milliseconds) {
-    return [] { return true; };  // placeholder: waits without limit below
+LockPause timedPause(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    return [limit, first = std::optional<Clock::time_point>()]() mutable {
+        const Clock::time_point now = Clock::now();
+        if (!first) first = now;
+        const auto left =
+            limit - std::chrono::duration_cast<std::chrono::milliseconds>(now - *first);
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(75)));
+        return true;
+    };
 }
 
-std::optional<LastWriter> lastWriter(const fs::path&) {
-    return std::nullopt;
+std::optional<LastWriter> lastWriter(const fs::path& file) {
+    const int fd =
+        ::open(lockFileFor(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string record(lastWriterSize, '\0');
+    const ssize_t got =
+        isLockFile(fd) ? ::pread(fd, record.data(), record.size(), lastWriterAt) : -1;
+    ::close(fd);
+    if (got != static_cast<ssize_t>(record.size())) return std::nullopt;
+    const std::optional<WriterRecord> r = parseWriterRecord(record);
+    if (!r) return std::nullopt;
+    // The file as that writer left it, or another program wrote it since.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || std::to_string(st.st_size) != r->size)
+        return std::nullopt;
+    const std::optional<std::string> bytes = fileBytes(file);
+    if (!bytes || std::to_string(bytes->size()) != r->size || hex(hashOf(*bytes)) != r->hash)
+        return std::nullopt;
+    return r->writer;
 }
 
-LockFileState lockFileState(const fs::path&) {
-    return LockFileState::usable;
+LockFileState lockFileState(const fs::path& file) {
+    if (failLocksWith != 0) return LockFileState::unavailable;
+    const fs::path lock = lockFileFor(file);
+    struct stat st {};
+    if (::lstat(lock.c_str(), &st) != 0) {
+        // Missing: made when first needed, where it can be.
+        return errno == ENOENT && mayWriteDirectoryOf(file) ? LockFileState::usable
+                                                            : LockFileState::unavailable;
+    }
+    if (!isLockFile(st)) return LockFileState::notALockFile;
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP) return LockFileState::notALockFile;  // a link put there just now
+        // Another's file where this copy may make its own: not what this
+        // copy would have made, and in the way of the one it would.
+        if (errno == EACCES || errno == EPERM)
+            return mayWriteDirectoryOf(file) ? LockFileState::notALockFile
+                                             : LockFileState::unavailable;
+        return LockFileState::unavailable;
+    }
+    LockFileState state = LockFileState::usable;
+    if (!isLockFile(fd))
+        state = LockFileState::notALockFile;
+    else if (!locksWork(fd))
+        state = LockFileState::unavailable;
+    ::close(fd);
+    return state;
 }
 
-SaveLock::SaveLock(const fs::path& file, const LockPause&)
-    : file_(file), fd_(openLockFile(file, true)) {
-    if (fd_ >= 0 && !setLock(fd_, F_WRLCK, saveByte, 1, true)) {
-        ::close(fd_);
-        fd_ = -1;
+SaveLock::SaveLock(const fs::path& file, const LockPause& pause) : file_(file) {
+    const int fd = openLockFile(file, true);
+    if (fd < 0) return;
+    // The pause may throw (the screen's, at a hang-up): the lock file is
+    // closed on every way out but the one that keeps it.
+    try {
+        for (;;) {
+            if (setLock(fd, F_WRLCK, saveByte, 1)) {
+                fd_ = fd;
+                return;
+            }
+            if (errno != EAGAIN && errno != EACCES) break;  // no lock can be had
+            if (!pause()) {
+                stopped_ = true;
+                break;
+            }
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+void SaveLock::noteWritten() {
+    if (fd_ < 0) return;
+    if (const std::optional<std::string> bytes = fileBytes(file_)) noteWritten(*bytes);
+}
+
+void SaveLock::noteWritten(std::string_view bytes) {
+    if (fd_ < 0) return;
+    // One write of the whole record, which a reader checks as a whole.
+    const std::string record = writerRecord(bytes, std::time(nullptr));
+    if (::pwrite(fd_, record.data(), record.size(), lastWriterAt) < 0) {
+        // The save stands; it is only not told as this copy's.
     }
 }
-
-void SaveLock::noteWritten() {}
 
 SaveLock::~SaveLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -279,7 +499,7 @@ FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBasel
     const FileError error = writeFileAtomic(file, bytes, true, dataDir);
     if (error == FileError::none) {
         noteOnDisk(baseline, file, std::string(bytes));
-        lock.noteWritten();
+        lock.noteWritten(bytes);
     }
     return error;
 }

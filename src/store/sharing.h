@@ -12,6 +12,14 @@
 //   byte 1       held shared by every copy that has the file in memory
 //   64 + 128 k   slot k (k < 64): one holder's "USER<TAB>HOST<TAB>SINCE\n",
 //                SINCE in seconds since 1970, held exclusively by that holder
+//   8256         256 bytes: the last writer, written whole by each save under
+//                the save lock: "USER<TAB>HOST<TAB>AT<TAB>SIZE<TAB>HASH<TAB>
+//                CHECK\n", NULs after it; SIZE and HASH (FNV-1a, 16 hex
+//                digits) of the bytes saved, CHECK the hash of the text before
+//                it, so that a torn record reads as none
+// No lock is ever waited for without a limit, and no question about locks
+// depends on others' locks being the program's: any program that can read a
+// lock file can lock any of its bytes.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -46,7 +54,9 @@ std::string sinceClock(std::time_t since);
 
 // Another copy that holds file, the one holding it longest; nothing when no
 // one does or locks cannot be asked about (no lock file, a server without
-// locks). A copy's own hold counts too: let go of it before asking.
+// locks). A copy's own hold counts too: let go of it before asking. Ends
+// after a bounded number of questions whatever locks others place; another
+// program's lock that looks like a hold is a holder without a name.
 std::optional<Holder> findHolder(const std::filesystem::path& file);
 
 // This copy's hold on the one file it has in memory.
@@ -82,19 +92,23 @@ struct LastWriter {
 };
 std::optional<LastWriter> lastWriter(const std::filesystem::path& file);
 
-// Whether the lock file of file can serve. unavailable: no lock can be had
-// (a read-only directory, a server without locks), and the copy works on as
-// one alone. notALockFile: something else stands in its place (a FIFO, a
-// directory, a link, a file this copy may not write), which would silently
-// turn off the notice and the save lock for that file.
+// Whether the lock file of file can serve; asks without making anything and
+// without waiting. usable: a plain lock file this copy may write, or none yet
+// where this copy may make one. unavailable: no lock can be had (a read-only
+// directory, a server without locks), and the copy works on as one alone.
+// notALockFile: something else stands in its place (a FIFO, a directory, a
+// link, a file of a second name, another's file this copy may not write where
+// it may write the directory), which turns off the notice and the save lock
+// for that file.
 enum class LockFileState { usable, unavailable, notALockFile };
 LockFileState lockFileState(const std::filesystem::path& file);
 
 // Called between two tries at the save lock while another copy holds it:
 // waits a little (hearing keys, for instance) and gives false to stop waiting.
 using LockPause = std::function<bool()>;
-// The pause of a program without a screen: a sleep of a moment, false once
-// `limit` has passed since the first pause.
+// The pause of a program without a screen: a sleep of a moment (75 ms, less
+// where the limit is nearer), false once `limit` has passed since its first
+// call. Each pause made keeps its own clock.
 LockPause timedPause(std::chrono::milliseconds limit);
 // How long a save waits for another copy's save of the same file.
 inline constexpr std::chrono::milliseconds saveLockLimit{10000};
@@ -113,8 +127,11 @@ public:
 
     bool stopped() const { return stopped_; }
     // Records this copy as the file's last writer (lastWriter), once the file
-    // is written; nothing where no lock is held.
+    // is written; nothing where no lock is held. The first form reads the
+    // file back; the second is told the bytes written (to whichever spelling
+    // of the name).
     void noteWritten();
+    void noteWritten(std::string_view written);
 
 private:
     std::filesystem::path file_;
