@@ -19,10 +19,18 @@ const ColorRoles roles = testColors();
 const std::string load8806 = "L<Enter>C8806.MMM<Enter>";
 const std::string saveKeepingName = "<F5>yc";
 
-// On the Add New Record screen: one record added, then the main menu.
-std::string addRecord(const std::string& first, const std::string& number = "1") {
-    return first + "<Enter>b<Enter>c<Enter>d<Enter>e<Enter>f<Enter>" + number +
-           "<Enter>yn";
+// On the Add New Record screen: records added, one for each first text,
+// then the main menu.
+std::string addRecords(std::initializer_list<std::string> firsts) {
+    std::string keys;
+    for (const std::string& first : firsts) {
+        if (!keys.empty()) keys += "y";  // another record
+        keys += first + "<Enter>b<Enter>c<Enter>d<Enter>e<Enter>f<Enter>1<Enter>y";
+    }
+    return keys + "n";
+}
+std::string addRecord(const std::string& first) {
+    return addRecords({first});
 }
 
 std::unique_ptr<RecordStore> parsed(const std::string& bytes) {
@@ -132,7 +140,7 @@ TEST_F(MergeAtWarning, ChangesToOneRecordAtBothDesksAreAskedAbout) {
     EXPECT_EQ(b.at(6, 1, 30), std::string(30, ' '));
     EXPECT_EQ(b.at(25, 1, 71),
               "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu");
-    for (int col : {1, 19, 42, 60}) EXPECT_TRUE((b.colorAt(25, col) == roles.accent)) << col;
+    for (int col : {1, 19, 42, 58}) EXPECT_TRUE((b.colorAt(25, col) == roles.accent)) << col;
     EXPECT_TRUE((b.colorAt(25, 4) == roles.normal));
     // Nothing is written while the user chooses.
     EXPECT_EQ(parsed(onDisk())->record(1).text[2], "CHANGED BY A");
@@ -204,9 +212,7 @@ TEST(MergeRefused, MoreThanAFileHoldsWritesNothing) {
     Desk b{a};
     a.journey("L<Enter>CBIG.MMM<Enter>");
     b.journey("L<Enter>CBIG.MMM<Enter>y", ScreenId::logoAndFirstMenu);
-    a.journey(addRecord("A1") + "yA2<Enter>b<Enter>c<Enter>d<Enter>e<Enter>f<Enter>1<Enter>yn" +
-                  saveKeepingName,
-              ScreenId::addNewRecord);
+    a.journey(addRecords({"A1", "A2"}) + saveKeepingName, ScreenId::addNewRecord);
     const std::string theirs = a.fileAt("BIG.MMM");
     ASSERT_EQ(parsed(theirs)->recordCount, 120);
     const int beeps = b.keys.beeps();

@@ -128,7 +128,7 @@ std::optional<ConflictChoice> askConflict(App& app, const RecordConflict& confli
     scr.setColor(roles.normal);
     drawKeyLegend(app.con, roles, 25,
                   "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu",
-                  {{1, "[D]"}, {19, "[H]"}, {42, "[B]"}, {60, "[ESC]"}});
+                  {{1, "[D]"}, {19, "[H]"}, {42, "[B]"}, {58, "[ESC]"}});
     const Key key = waitForOneOf(app, {'D', 'H', 'B'}, false, true);
     if (key.is(keys::esc)) return std::nullopt;
     if (key.letter('D')) return ConflictChoice::disk;
