@@ -79,7 +79,9 @@ wait_text 8 43 "CURRENT FILE: 8807.MMM"
 pass "a month that anna's copy makes under umask 022 is the group's: rw-rw-r--"
 
 start_copy B "$BERT" 022 "$OFFICE"
-load_maint_file 8807.mmm 2>/dev/null || true
+open_maint_listing_on_c
+type_text 8807.mmm
+send Enter
 wait_text 14 29 "Load it anyway ? (Y/N)"
 type_text y
 wait_text 8 43 "CURRENT FILE: 8807.MMM"
@@ -93,7 +95,7 @@ on B
 add_record "ADDED BY BERT"
 save_as_loaded 8807.MMM
 warning="** WARNING ** 8807.MMM was changed on disk since it was loaded"
-wait_text 12 8 "$warning"
+wait_text 12 9 "$warning"
 by="by $ANNA on $(hostname) at "
 screen_contains "$by" || fail "row 13 does not name anna as the last writer"
 type_text m
