@@ -762,6 +762,7 @@ TEST(MergeRecords, RandomEditsAtTwoDesks) {
         // What each base record becomes, and each conflict.
         std::vector<std::pair<std::string, int>> settled;
         std::vector<std::pair<std::string, std::string>> conflicts;
+        std::map<std::string, int> conflictIdOf;  // either version, to its base record
         int changedOnDisk = 0, removedOnDisk = 0, addedOnDisk = 0;
         for (int k = 0; k < n; ++k) {
             const Record& b = base.records[k].r;
@@ -772,19 +773,24 @@ TEST(MergeRecords, RandomEditsAtTwoDesks) {
             else if (written(d->r) != written(b))
                 ++changedOnDisk;
             if (d && h) {
-                Record merged = b;
+                // The versions of a conflict differ only where the desks
+                // clashed; every other change stands in both.
+                Record merged = b, diskSide = b;
                 bool clash = false;
                 for (int f = 0; f < fieldNameCount; ++f) {
                     const bool dc = changed(d->r, b, f), hc = changed(h->r, b, f);
                     if (dc && hc && changed(d->r, h->r, f)) clash = true;
                     if (dc) copyValue(merged, d->r, f);
                     if (hc) copyValue(merged, h->r, f);
+                    if (hc) copyValue(diskSide, h->r, f);
+                    if (dc) copyValue(diskSide, d->r, f);
                 }
                 if (!clash) {
                     settled.push_back({written(merged), k});
                     bothChangedSeen += written(d->r) != written(b) && written(h->r) != written(b);
                 } else {
-                    conflicts.push_back({written(d->r), written(h->r)});
+                    conflicts.push_back({written(diskSide), written(merged)});
+                    conflictIdOf[written(diskSide)] = conflictIdOf[written(merged)] = k;
                 }
             } else if (d && written(d->r) != written(b)) {
                 conflicts.push_back({written(d->r), "-"});
@@ -868,6 +874,7 @@ TEST(MergeRecords, RandomEditsAtTwoDesks) {
             // Ids of the result's records, a conflict's by either side.
             auto idFor = [&](const std::string& r) {
                 if (auto it = idOf.find(r); it != idOf.end()) return it->second;
+                if (auto it = conflictIdOf.find(r); it != conflictIdOf.end()) return it->second;
                 for (const Desk* desk : {&disk, &here})
                     for (const Tagged& t : desk->records)
                         if (written(t.r) == r) return t.id;

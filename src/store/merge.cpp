@@ -190,8 +190,13 @@ RecordMerge mergeRecords(const RecordStore& base, const RecordStore& disk,
             if (mergeRecord(*b[k], *dr, *hr, merged)) {
                 outcome[k] = MergedEntry{std::move(merged), -1};
             } else {
+                // Narrowed to the values changed differently: each version
+                // carries every change that met no other, so whichever the
+                // user keeps loses only what the screen showed.
+                Record diskSide;
+                mergeRecord(*b[k], *hr, *dr, diskSide);
                 outcome[k] = MergedEntry{std::nullopt, static_cast<int>(m.conflicts.size())};
-                m.conflicts.push_back({*dr, *hr});
+                m.conflicts.push_back({std::move(diskSide), std::move(merged)});
             }
         } else if ((dr && dChanged) || (hr && hChanged)) {
             outcome[k] = MergedEntry{std::nullopt, static_cast<int>(m.conflicts.size())};

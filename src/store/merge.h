@@ -16,7 +16,9 @@
 namespace quendal {
 
 // A record changed at both desks to different values, or removed at one desk
-// and changed at the other.
+// and changed at the other. Where both changed it, each version holds the
+// values changed at one desk only as merged, so the two differ only in the
+// values that were changed differently.
 struct RecordConflict {
     std::optional<Record> disk;  // nothing: removed on disk
     std::optional<Record> here;  // nothing: removed at this desk
