@@ -139,4 +139,22 @@ struct Harness {
     }
 };
 
+// A second copy of the program in the same data directory as a Harness, with
+// its settings.
+struct Desk {
+    HeadlessPresenter keys;
+    Console con{keys};
+    App app;
+    explicit Desk(const Harness& h) : app(con, h.dir.path()) { app.config = h.app.config; }
+    void journey(std::string_view script, ScreenId from) {
+        keys.type(script);
+        runScreens(app, from);
+    }
+    std::string at(int row, int col, int count) { return con.screen().text(row, col, count); }
+    ColorPair colorAt(int row, int col) {
+        const Cell& c = con.screen().cell(row, col);
+        return ColorPair{c.fg, c.bg};
+    }
+};
+
 }  // namespace quendal::test

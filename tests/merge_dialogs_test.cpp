@@ -46,22 +46,6 @@ std::vector<std::string> firstTexts(const std::string& bytes) {
     return texts;
 }
 
-struct Desk {
-    HeadlessPresenter keys;
-    Console con{keys};
-    App app;
-    explicit Desk(const Harness& h) : app(con, h.dir.path()) { app.config = h.app.config; }
-    void journey(std::string_view script, ScreenId from) {
-        keys.type(script);
-        runScreens(app, from);
-    }
-    std::string at(int row, int col, int count) { return con.screen().text(row, col, count); }
-    ColorPair colorAt(int row, int col) {
-        const Cell& c = con.screen().cell(row, col);
-        return ColorPair{c.fg, c.bg};
-    }
-};
-
 // Two desks that both loaded 8806.MMM, B after A (answering the notice).
 struct BothLoaded {
     Harness a;

@@ -51,19 +51,6 @@ std::string hostName() {
     return host;
 }
 
-// A second copy of the program in the same data directory as h.
-struct Desk {
-    HeadlessPresenter keys;
-    Console con{keys};
-    App app;
-    explicit Desk(const Harness& h) : app(con, h.dir.path()) { app.config = h.app.config; }
-    void journey(std::string_view script, ScreenId from) {
-        keys.type(script);
-        runScreens(app, from);
-    }
-    std::string at(int row, int col, int count) { return con.screen().text(row, col, count); }
-};
-
 struct TwoDesks : ::testing::Test {
     Harness a;
     Desk b{a};

@@ -50,14 +50,6 @@ add_record() {  # FIRST-TEXT
     wait_text 8 43 "CURRENT FILE:"
 }
 
-save_as_loaded() {  # FILE
-    send F5
-    wait_text 12 17 "Save file under filename of $1 ? (Y/N)"
-    type_text y
-    wait_text 12 10 "Press A, B, C, D"
-    send Space
-}
-
 first_texts() {  # FILE
     awk -F'","' 'NR > 1 { sub(/^"/, "", $1); print $1 }' "$1"
 }

@@ -57,15 +57,6 @@ edit_field3() {  # TEXT FILE
     wait_text 8 43 "CURRENT FILE: $2"
 }
 
-# F5, Y, Space: the save under the name loaded, on the default drive C:.
-save_as_loaded() {  # FILE
-    send F5
-    wait_text 12 17 "Save file under filename of $1 ? (Y/N)"
-    type_text y
-    wait_text 12 10 "Press A, B, C, D"
-    send Space
-}
-
 expect_warning() {  # FILE
     local warning="** WARNING ** $1 was changed on disk since it was loaded"
     local legend="[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu"

@@ -11,6 +11,7 @@
 #   copy_exit A                        # waits for the end, prints the status
 #   bells A / wait_bells A N           # how often A rang the terminal's bell
 #   as_user USER CMD...                # a command run as another user
+#   save_as_loaded FILE                # F5 on the current copy, the name kept
 source "$(dirname "${BASH_SOURCE[0]}")/session.bash" "$@"
 
 BASE_SOCK=$SOCK
@@ -115,4 +116,13 @@ wait_bells() {  # NAME COUNT [SECONDS]
         [ $SECONDS -lt $deadline ] || fail "copy $1 rang the bell $(bells "$1") times, not $2"
         sleep 0.05
     done
+}
+
+# F5, Y, Space: the save under the name loaded, on the default drive C:.
+save_as_loaded() {  # FILE
+    send F5
+    wait_text 12 17 "Save file under filename of $1 ? (Y/N)"
+    type_text y
+    wait_text 12 10 "Press A, B, C, D"
+    send Space
 }
