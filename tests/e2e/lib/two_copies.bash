@@ -19,8 +19,17 @@ COPIES=()
 CURRENT=
 
 cleanup() {
-    local c
+    local c pid i
     for c in "${COPIES[@]}"; do tmux -L "$BASE_SOCK-$c" kill-server 2>/dev/null || true; done
+    # A copy that the hang-up ends may still be writing (its emergency save,
+    # its lock file) for a moment: the directory goes once every copy ended.
+    for c in "${COPIES[@]}"; do
+        pid=$(cat "$E2E_DIR/copy-$c/pid" 2>/dev/null) || pid=
+        for i in $(seq 100); do
+            [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+    done
     rm -rf "$E2E_DIR"
 }
 
