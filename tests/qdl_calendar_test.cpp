@@ -156,12 +156,10 @@ TEST(QdlCalendarUid, ExactDuplicatesAreNumberedSoEachUidIsUnique) {
     const Record other = record({"", "OTHER", "", "", "", ""}, 250110);
     RecordStore store;
     const Day day{2025, 1, 10};
-    const std::string text =
-        calendarText({recordEvent(day, "1001.FFF", 1, r, store),
-                      recordEvent(day, "1001.FFF", 2, other, store),
-                      recordEvent(day, "1001.FFF", 3, r, store),
-                      recordEvent(day, "1002.FFF", 1, r, store)},
-                     0);
+    const std::string text = calendarText(
+        {recordEvent(day, "1001.FFF", 1, r, store), recordEvent(day, "1001.FFF", 2, other, store),
+         recordEvent(day, "1001.FFF", 3, r, store), recordEvent(day, "1002.FFF", 1, r, store)},
+        0);
     const std::string k = recordKey(r), o = recordKey(other);
     EXPECT_EQ(linesStartingWith(text, "UID:"),
               (std::vector<std::string>{k + "@quendal", o + "@quendal", k + "-2@quendal",
@@ -204,9 +202,9 @@ struct CalendarFixture : ::testing::Test {
     Epoch epoch{"1700000000"};
     void SetUp() override {
         put("QDLCOLOR.DAT", settings("1011", {"FFF", "*", "GGG", "FFF"}));
-        put("1011.FFF", dataFile({flag("PUMP", "241231"), flag("NEVER", "0"),
-                                  flag("NO DAY", "241301"), flag("HALF", "240101.5"),
-                                  flag("JAN", "250101")}));
+        put("1011.FFF",
+            dataFile({flag("PUMP", "241231"), flag("NEVER", "0"), flag("NO DAY", "241301"),
+                      flag("HALF", "240101.5"), flag("JAN", "250101")}));
         put("1012.FFF", dataFile({flag("TOWER", "240601")}));
         put("1101.FFF", dataFile({flag("LATE", "991231")}));
         put("1103.FFF", dataFile({flag("UNREACHED", "250102")}));
@@ -227,13 +225,13 @@ TEST_F(CalendarFixture, AnEventOnEachRecordsDayInWalkOrder) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     // Numbers that are no day (0, 241301, 240101.5) give no event.
-    EXPECT_EQ(linesStartingWith(r.out, "DTSTART;VALUE=DATE:"),
-              (std::vector<std::string>{"20241231", "20250101", "20240601", "19991231",
-                                        "20240301"}));
+    EXPECT_EQ(
+        linesStartingWith(r.out, "DTSTART;VALUE=DATE:"),
+        (std::vector<std::string>{"20241231", "20250101", "20240601", "19991231", "20240301"}));
     // The day after, past a month's and a year's end.
-    EXPECT_EQ(linesStartingWith(r.out, "DTEND;VALUE=DATE:"),
-              (std::vector<std::string>{"20250101", "20250102", "20240602", "20000101",
-                                        "20240302"}));
+    EXPECT_EQ(
+        linesStartingWith(r.out, "DTEND;VALUE=DATE:"),
+        (std::vector<std::string>{"20250101", "20250102", "20240602", "20000101", "20240302"}));
     EXPECT_EQ(linesStartingWith(r.out, "SUMMARY:"),
               (std::vector<std::string>{"PUMP - ACT", "JAN - ACT", "TOWER - ACT", "LATE - ACT",
                                         "GATE - ACT"}));
@@ -271,8 +269,7 @@ TEST_F(CalendarFixture, MistakesAreUsageErrors) {
          "qdl: calendar: --from '2025-1-10' is not a date of the form YYYY-MM-DD\n"},
         {{"--until", "2025-02-29"},
          "qdl: calendar: --until '2025-02-29' is not a date of the form YYYY-MM-DD\n"},
-        {{"--from", "1001"},
-         "qdl: calendar: --from '1001' is not a date of the form YYYY-MM-DD\n"},
+        {{"--from", "1001"}, "qdl: calendar: --from '1001' is not a date of the form YYYY-MM-DD\n"},
         {{"--from", "2025-03-01", "--until", "2025-02-28"},
          "qdl: calendar: --from 2025-03-01 comes after --until 2025-02-28\n"},
         {{"-f", "csv"}, "qdl: calendar takes no option '-f'\n"},
@@ -304,8 +301,8 @@ TEST_F(CalendarFixture, SummaryAndDescriptionShowTheTextsAsDueDoes) {
     const QdlRun r = calendar({});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(linesStartingWith(r.out, "SUMMARY:"),
-              (std::vector<std::string>{"B\xC3\xA9TON\\, WEST - ^[[2J",
-                                        "File 1011.FFF\\, record 2", "SITE"}));
+              (std::vector<std::string>{"B\xC3\xA9TON\\, WEST - ^[[2J", "File 1011.FFF\\, record 2",
+                                        "SITE"}));
     const std::string unfolded = [&] {
         std::string s = r.out;
         for (std::size_t at; (at = s.find("\r\n ")) != std::string::npos;) s.erase(at, 3);

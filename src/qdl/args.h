@@ -23,9 +23,8 @@ struct Options {
     bool quiet = false;                     // due: only the exit status
     std::optional<std::string> date;        // due: YYYY-MM-DD instead of today
     std::optional<std::string> department;  // due, calendar: one extension
-    // due: the first flag file's number; calendar: the first day, YYYY-MM-DD.
-    std::optional<std::string> from;
-    std::optional<std::string> until;  // calendar: the last day, YYYY-MM-DD
+    std::optional<std::string> from;        // due: the first flag file; calendar: the first day
+    std::optional<std::string> until;       // calendar: the last day, YYYY-MM-DD
     bool force = false;                     // import, export: replace an existing file
     std::string title;                      // import: the file's title
     std::string dateLine;                   // import: the file's date line

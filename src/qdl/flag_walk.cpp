@@ -148,8 +148,8 @@ void FlagWalk::department(const std::string& start, const std::string& extension
             break;
         }
         if (file.error != FileError::none) {
-            stop(shown, file.error == FileError::invalidName ? "not a DOS file name"
-                                                             : "cannot be read");
+            stop(shown,
+                 file.error == FileError::invalidName ? "not a DOS file name" : "cannot be read");
             break;
         }
         LoadFault fault;

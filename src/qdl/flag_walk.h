@@ -41,8 +41,9 @@ std::string withoutTrailingBlanks(std::string_view text);
 // once, in the settings' order, or only the one that department names (in
 // any case). False, told on err as "qdl: FILE: problem", when the settings
 // cannot be read or no department has that extension.
-bool walkedExtensions(const std::filesystem::path& dir, const std::optional<std::string>& department,
-                      Config& config, std::vector<std::string>& extensions, std::ostream& err);
+bool walkedExtensions(const std::filesystem::path& dir,
+                      const std::optional<std::string>& department, Config& config,
+                      std::vector<std::string>& extensions, std::ostream& err);
 
 // One loaded flag file of a walk.
 struct FlagFile {
