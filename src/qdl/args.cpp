@@ -17,7 +17,8 @@ constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv"},
                                      {"due", Command::due, "text"},
                                      {"check", Command::check, ""},
                                      {"import", Command::import, "csv"},
-                                     {"sql", Command::sql, "text"}};
+                                     {"sql", Command::sql, "text"},
+                                     {"calendar", Command::calendar, ""}};
 
 // The options each subcommand takes; those with a value take it as the next
 // argument or after "=" (a short one also straight after its letter, -fcsv).
@@ -29,18 +30,19 @@ struct OptionEntry {
 };
 
 constexpr auto exportFiles = Command::exportFiles, due = Command::due, import = Command::import,
-               sql = Command::sql;
+               sql = Command::sql, calendar = Command::calendar;
 
 const OptionEntry optionTable[] = {
     {"--format", 'f', true, {exportFiles, due, import, sql}},
-    {"--output", 'o', true, {exportFiles, due, sql}},
+    {"--output", 'o', true, {exportFiles, due, sql, calendar}},
     {"--no-header", 0, false, {due, sql}},
     {"--bom", 0, false, {exportFiles, due, sql}},
     {"--lf", 0, false, {exportFiles, due, sql}},
     {"--quiet", 0, false, {due}},
     {"--date", 0, true, {due}},
-    {"--department", 0, true, {due}},
-    {"--from", 0, true, {due}},
+    {"--department", 0, true, {due, calendar}},
+    {"--from", 0, true, {due, calendar}},
+    {"--until", 0, true, {calendar}},
     {"--force", 0, false, {exportFiles, import}},
     {"--title", 0, true, {import}},
     {"--date-line", 0, true, {import}},
@@ -79,6 +81,8 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
         o.department = value;
     else if (name == "--from")
         o.from = value;
+    else if (name == "--until")
+        o.until = value;
     else if (name == "--force")
         o.force = true;
     else if (name == "--title")

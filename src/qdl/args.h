@@ -6,7 +6,7 @@
 
 namespace quendal::qdl {
 
-enum class Command { none, exportFiles, due, check, import, sql };
+enum class Command { none, exportFiles, due, check, import, sql, calendar };
 
 struct Options {
     Command command = Command::none;
@@ -16,14 +16,15 @@ struct Options {
     // -f: export csv|json|jsonl|sqlite, due text|tsv|csv|json, sql
     // text|tsv|csv|json, import csv. Empty: the subcommand's default.
     std::string format;
-    std::optional<std::string> output;      // -o: export, due, sql; written atomically
+    std::optional<std::string> output;      // -o: export, due, sql, calendar; written atomically
     bool noHeader = false;                  // due, sql: tsv and csv without the header row
     bool bom = false;                       // export, due, sql: a UTF-8 byte-order mark first
     bool lf = false;                        // export, due, sql: CSV lines end in LF alone
     bool quiet = false;                     // due: only the exit status
     std::optional<std::string> date;        // due: YYYY-MM-DD instead of today
-    std::optional<std::string> department;  // due: one extension
-    std::optional<std::string> from;        // due: the first flag file's number
+    std::optional<std::string> department;  // due, calendar: one extension
+    std::optional<std::string> from;        // due: the first flag file; calendar: the first day
+    std::optional<std::string> until;       // calendar: the last day, YYYY-MM-DD
     bool force = false;                     // import, export: replace an existing file
     std::string title;                      // import: the file's title
     std::string dateLine;                   // import: the file's date line

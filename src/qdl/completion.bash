@@ -11,6 +11,7 @@ _qdl_options() {
         check) echo "" ;;
         import) echo "-f --format --delimiter --force --title --date-line" ;;
         sql) echo "-f --format -o --output --no-header --bom --lf" ;;
+        calendar) echo "-o --output --from --until --department" ;;
     esac
 }
 
@@ -67,8 +68,8 @@ _qdl() {
             # A value given as the next word (or after "=", which bash
             # makes a word of its own) is not an operand.
             case $word in
-                -f | --format | -o | --output | --date | --department | --from | --title | \
-                    --date-line | --delimiter)
+                -f | --format | -o | --output | --date | --department | --from | --until | \
+                    --title | --date-line | --delimiter)
                     if [[ ${words[i + 1]-} == = ]]; then ((i += 2)); else ((i++)); fi
                     ;;
             esac
@@ -83,7 +84,7 @@ _qdl() {
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-h --help --version" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "export due check import sql" -- "$cur"))
+            COMPREPLY=($(compgen -W "export due calendar check import sql" -- "$cur"))
         fi
         return
     fi
@@ -108,7 +109,7 @@ _qdl() {
                 done
                 return
                 ;;
-            --date | --department | --from | --title | --date-line)
+            --date | --department | --from | --until | --title | --date-line)
                 COMPREPLY=()
                 return
                 ;;
@@ -120,7 +121,7 @@ _qdl() {
     fi
 
     case $command in
-        due) _qdl_files -d ;;
+        due | calendar) _qdl_files -d ;;
         sql)
             # The query comes first; nothing to offer for it.
             if ((operands == 0)); then COMPREPLY=(); else _qdl_files; fi

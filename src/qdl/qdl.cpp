@@ -69,17 +69,33 @@ constexpr CommandHelp commandHelp[] = {
      "      --no-header      no header row\n"
      "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
      "      --lf             CSV lines end in LF, not CR LF\n"},
+    {Command::calendar,
+     "qdl calendar [-o OUT] [--from YYYY-MM-DD] [--until YYYY-MM-DD]\n"
+     "             [--department EXT] [DIR]",
+     "Writes an iCalendar file (RFC 5545) of the flag files of DIR (the current\n"
+     "directory), walked as due walks them: an all-day event on the due date of\n"
+     "each record whose number is a date, whether due yet or not. A calendar\n"
+     "program that subscribes to OUT shows what is due.\n"
+     "\n"
+     "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
+     "      --from DATE      only the dates from DATE (YYYY-MM-DD) on\n"
+     "      --until DATE     only the dates up to DATE (YYYY-MM-DD)\n"
+     "      --department EXT walk only the department of this extension\n"
+     "\n"
+     "DTSTAMP is SOURCE_DATE_EPOCH where that is set, else the time the newest\n"
+     "flag file was changed, so that the same files give the same bytes.\n"},
 };
 
 constexpr const char* summaryText =
     "qdl reads and writes the data files of quendal, the record keeper, from the\n"
     "command line.\n"
     "\n"
-    "  export   the records of data files as CSV, JSON, JSON lines or SQLite\n"
-    "  due      the maintenance flags that are due, as quendal finds them\n"
-    "  check    report every problem of data files and the settings\n"
-    "  import   build a data file from a CSV\n"
-    "  sql      run an SQL query over data files\n"
+    "  export    the records of data files as CSV, JSON, JSON lines or SQLite\n"
+    "  due       the maintenance flags that are due, as quendal finds them\n"
+    "  calendar  the due dates of the flags as an iCalendar file\n"
+    "  check     report every problem of data files and the settings\n"
+    "  import    build a data file from a CSV\n"
+    "  sql       run an SQL query over data files\n"
     "\n"
     "qdl SUBCOMMAND --help tells more of each. See qdl(1).\n";
 
@@ -135,6 +151,8 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
             return runImport(o, in, out, err);
         case Command::sql:
             return runSql(o, in, out, err);
+        case Command::calendar:
+            return runCalendar(o, out, err);
         case Command::none:
             break;
     }

@@ -18,6 +18,7 @@ inline constexpr int usageStatus = 2;
 // `in` serves an input named "-".
 int runExport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 int runDue(const Options& options, std::ostream& out, std::ostream& err);
+int runCalendar(const Options& options, std::ostream& out, std::ostream& err);
 int runCheck(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 int runImport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 // For the tests: how long import waits for another copy's save of its file

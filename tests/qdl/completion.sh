@@ -16,7 +16,8 @@ touch 8801.PPP 8802.PPP QDLCOLOR.DAT ./--odd
 # LINE (the cursor at its end) | the replies, sorted, one blank apart.
 cases=(
     "qdl ex|export"
-    "qdl |check due export import sql"
+    "qdl |calendar check due export import sql"
+    "qdl ca|calendar"
     "qdl --|--help --version"
     "qdl due -f |csv json text tsv"
     "qdl due --format |csv json text tsv"
@@ -39,6 +40,11 @@ cases=(
     "qdl import --title |"
     "qdl due 8|88dir"
     "qdl due --from 1001 |88dir"
+    "qdl calendar --|--department --from --help --output --until"
+    "qdl calendar --u|--until"
+    "qdl calendar --until |"
+    "qdl calendar --from=2025-01-01 8|88dir"
+    "qdl calendar -o 88|8801.PPP 8802.PPP 88dir"
     "qdl export 88|8801.PPP 8802.PPP 88dir"
     "qdl export - 88|8801.PPP 8802.PPP 88dir"
     "qdl export -o 88|8801.PPP 8802.PPP 88dir"
@@ -107,7 +113,7 @@ helpOptions() {  # SUBCOMMAND: the options its help lists
     "$QDL" "$1" --help | grep -oE '(^|[ [,])--?[a-z][a-z-]*' | sed 's/^[ [,]//' | LC_ALL=C sort -u
 }
 takesValue() {
-    case $1 in -f | --format | -o | --output | --date | --department | --from | --title | --date-line | --delimiter) ;;
+    case $1 in -f | --format | -o | --output | --date | --department | --from | --until | --title | --date-line | --delimiter) ;;
         *) return 1 ;; esac
 }
 page=

@@ -1,0 +1,79 @@
+#pragma once
+// The flag files as the program walks them, for due and calendar: from the
+// first flag file of the settings, the next month's file each time, until one
+// is missing or cannot be loaded; and the flag's number read as a day.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/config_file.h"
+#include "store/drives.h"
+#include "store/record_store.h"
+
+namespace quendal::qdl {
+
+struct Day {
+    int year = 0, month = 0, day = 0;
+};
+
+bool dayExists(int year, int month, int day);
+// YYYY-MM-DD, a day that exists.
+std::optional<Day> parseIsoDay(std::string_view text);
+// The flag's YYMMDD as a day, years below 50 taken as 20YY and the rest as
+// 19YY; none when the number is no such day (a fraction, 0, 241301).
+std::optional<Day> flagDay(double flag);
+// YYYY-MM-DD; with dashes false, YYYYMMDD.
+std::string dayText(const Day& day, bool dashes = true);
+Day nextDay(const Day& day);
+// Whether a comes before b.
+bool before(const Day& a, const Day& b);
+
+// A CP437 text of a data file or the settings as due shows it to a person:
+// UTF-8, control characters made visible.
+std::string shownCp437(std::string_view cp437);
+std::string withoutTrailingBlanks(std::string_view text);
+
+// The extensions a walk takes from the settings of dir: every usable one
+// once, in the settings' order, or only the one that department names (in
+// any case). False, told on err as "qdl: FILE: problem", when the settings
+// cannot be read or no department has that extension.
+bool walkedExtensions(const std::filesystem::path& dir,
+                      const std::optional<std::string>& department, Config& config,
+                      std::vector<std::string>& extensions, std::ostream& err);
+
+// One loaded flag file of a walk.
+struct FlagFile {
+    std::string name;            // as the program names it, "1001.FFF"
+    std::filesystem::path path;  // where it was read
+    const RecordStore& store;
+};
+
+class FlagWalk {
+public:
+    // Files are sought in dir; shown names are dir / name.
+    explicit FlagWalk(const std::filesystem::path& dir) : dir_(dir), drives_(dir) {}
+
+    // Walks one department from the flag file start (YYMM), handing each
+    // file that loads to loaded, in walk order. A file that exists but
+    // cannot be loaded ends the walk, and is told in problems.
+    void department(const std::string& start, const std::string& extension,
+                    const std::function<void(const FlagFile&)>& loaded);
+
+    // What stopped a walk, as "qdl: FILE: why; the walk stops here", to be
+    // said after the output so that it comes last.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    bool somethingAt(const std::string& name) const;
+    void stop(const std::filesystem::path& shown, const std::string& why);
+
+    std::filesystem::path dir_;
+    Drives drives_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace quendal::qdl
