@@ -18,14 +18,14 @@ build:
 	$(CONFIGURE) >/dev/null
 	$(COMPILE)
 
-# The program alone: a fresh build directory is configured without the
-# tests, so the first run needs no GoogleTest (`make test` adds them, and
-# compiles nothing of the program again). The samples are copied once, so
-# work saved in the run directory stays there; `make run-fresh` starts again
-# from the samples.
+# The programs alone (qdl where SQLite is there): a fresh build directory is
+# configured without the tests, so the first run needs no GoogleTest (`make
+# test` adds them, and compiles nothing of the programs again). The samples
+# are copied once, so work saved in the run directory stays there; `make
+# run-fresh` starts again from the samples.
 run: run-dir
 	$(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
-	$(COMPILE) --target quendal
+	$(COMPILE) --target programs
 	cd $(RUNDIR) && "$(abspath $(BUILD))/quendal"
 
 run-dir:
@@ -62,13 +62,16 @@ picture:
 # samples where they are installed. DESTDIR stages the install elsewhere.
 install:
 	$(CONFIGURE) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
-	$(COMPILE) --target quendal qdl
+	$(COMPILE) --target programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip
 
 # Removes what the last `make install` from this build put in place (its
-# install_manifest.txt), under the same DESTDIR.
+# install_manifest.txt), under the same DESTDIR, and ends in how many files
+# it removed. The script itself, not its target, so that count is the last
+# line printed.
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	@[ -f $(BUILD)/uninstall.cmake ] || { echo "No $(BUILD): nothing has been installed from it" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake -P $(BUILD)/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD)
