@@ -2,6 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR ?= $(BUILD)/run
+DEB ?= $(BUILD)/deb
 PREFIX ?= /usr/local
 # Options for every configuration, e.g. CMAKE_FLAGS=-DQUENDAL_WERROR=ON as in
 # CI. A build keeps the options it was configured with.
@@ -10,7 +11,7 @@ CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 COMPILE = cmake --build $(BUILD) -j $(JOBS)
 
-.PHONY: all build run run-dir run-fresh test bench bench-qdl picture install uninstall clean
+.PHONY: all build run run-dir run-fresh test bench bench-qdl picture install uninstall deb clean
 
 all: build
 
@@ -72,6 +73,16 @@ install:
 uninstall:
 	@[ -f $(BUILD)/uninstall.cmake ] || { echo "No $(BUILD): nothing has been installed from it" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake -P $(BUILD)/uninstall.cmake
+
+# The Debian package, built with dpkg-buildpackage in a copy of the sources
+# under $(DEB), since it writes into the tree it builds and one level up:
+# $(DEB)/quendal_VERSION_ARCH.deb.
+deb:
+	rm -rf $(DEB) && mkdir -p $(DEB)/src
+	tar -c --exclude=./.git --exclude=./build --exclude='./build-*' --exclude='./$(BUILD)' . | \
+		tar -x -C $(DEB)/src
+	cd $(DEB)/src && dpkg-buildpackage -us -uc -b
+	@ls $(DEB)/*.deb
 
 clean:
 	rm -rf $(BUILD)
