@@ -8,6 +8,7 @@
 source "$(dirname "$0")/lib/scratch.bash"
 BUILD=$1
 SAMPLES_PATH=$2  # where the build was configured to install the samples
+BUILD_SAMPLES=$3  # the samples it names where those are not installed
 prefix=$tmp/prefix
 
 # As the component every file belongs to: the manifest written is then
@@ -35,8 +36,12 @@ if command -v man >/dev/null; then
 fi
 
 # In an empty directory, on a terminal (script(1)), the report names the
-# configured samples; the manual page's first example copies them.
-advice="cp -r $SAMPLES_PATH ~/quendal && cd ~/quendal && quendal"
+# configured samples where they are installed, else the build's own (they are
+# not there: this install is elsewhere); the manual page's first example
+# copies the configured ones.
+if [ -e "$SAMPLES_PATH/QDLCOLOR.DAT" ]; then named=$SAMPLES_PATH; else named=$BUILD_SAMPLES; fi
+[ -e "$named/QDLCOLOR.DAT" ] || fail "no samples to name: $named"
+advice="cp -r $named ~/quendal && cd ~/quendal && quendal"
 mkdir "$tmp/empty"
 if command -v script >/dev/null; then
     (cd "$tmp/empty" && TERM=xterm script -qec "'$prefix/bin/quendal' 2>'$tmp/err'" /dev/null \
@@ -47,20 +52,42 @@ fi
 if command -v groff >/dev/null; then
     LC_ALL=C groff -man -Tascii -P-cbou "$prefix/share/man/man1/quendal.1" 2>/dev/null |
         grep -qF -- "cp -R $SAMPLES_PATH ~/quendal" || fail "the manual page's example does not copy $SAMPLES_PATH"
+    # A prefix the shell would split is quoted in the example as the report
+    # quotes it (configured only: the page is written at the configuration).
+    odd="$tmp/my apps/it's"
+    cmake -S "$(dirname "$0")/.." -B "$tmp/odd" -DCMAKE_INSTALL_PREFIX="$odd" -DBUILD_TESTING=OFF \
+        -DQUENDAL_LTO=OFF >/dev/null
+    quoted="'$tmp/my apps/it'\\''s/share/quendal/samples'"
+    LC_ALL=C groff -man -Tascii -P-cbou "$tmp/odd/quendal.1" 2>/dev/null |
+        grep -qF -- "cp -R $quoted ~/quendal" ||
+        fail "the manual page's example does not quote $odd: $(grep 'ds samples' "$tmp/odd/quendal.1")"
 fi
 
 # A file of the user's keeps its directory; the rest goes. Directories that
-# other programs share (bin, share/man, share/bash-completion) stay.
+# other programs share (bin, share/man, share/bash-completion) stay. Each
+# uninstall ends in how many files it removed, also when none of them is
+# there: the install was staged under another DESTDIR, or is gone already.
+uninstall() {  # DESTDIR (empty: none) EXPECTED-LAST-LINE
+    DESTDIR=$1 cmake -DMANIFEST="$manifest" -P "$BUILD/uninstall.cmake" >"$tmp/said" ||
+        fail "the uninstall failed: $(cat "$tmp/said")"
+    [ "$(tail -1 "$tmp/said")" = "-- $2" ] || fail "the uninstall said \"$(tail -1 "$tmp/said")\", not \"$2\""
+}
+listed=$(grep -c "" "$manifest")
 echo mine >"$prefix/share/quendal/samples/NOTES.TXT"
 mkdir -p "$prefix/share/other"
-cmake -DMANIFEST="$manifest" -P "$BUILD/uninstall.cmake" >/dev/null
 listing() { (cd "$prefix" && find . | LC_ALL=C sort | tr '\n' ' '); }
+before=$(listing)
+uninstall "$tmp/stage" "Removed 0 files: none of the $listed installed is under DESTDIR=$tmp/stage"
+[ "$(listing)" = "$before" ] || fail "an uninstall under another DESTDIR removed: $(listing)"
+uninstall "" "Removed $listed files"
 kept=". ./bin ./share ./share/bash-completion ./share/bash-completion/completions ./share/man ./share/man/man1 ./share/other"
 [ "$(listing)" = "$kept ./share/quendal ./share/quendal/samples ./share/quendal/samples/NOTES.TXT " ] ||
     fail "the uninstall left: $(listing)"
 rm "$prefix/share/quendal/samples/NOTES.TXT"
 cmake --install "$BUILD" --prefix "$prefix" --component Unspecified >/dev/null
-cmake -DMANIFEST="$manifest" -P "$BUILD/uninstall.cmake" >/dev/null
+rm "$prefix/share/quendal/README.md"
+uninstall "" "Removed $((listed - 1)) files; 1 of the $listed installed was gone already"
 [ "$(listing)" = "$kept " ] || fail "the uninstall left: $(listing)"
+uninstall "" "Removed 0 files: none of the $listed installed is there; give DESTDIR if the install was staged"
 rm -f "$manifest"
 echo "ok: installed into a fresh prefix, and uninstalled"

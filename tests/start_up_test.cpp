@@ -1,5 +1,9 @@
 // Start-up before the title: today's number and the settings file.
+#include <filesystem>
+#include <string>
+
 #include "harness.h"
+#include "app/run.h"
 #include "store/config_file.h"
 
 namespace quendal::test {
@@ -36,22 +40,56 @@ TEST(StartUp, ASettingsProblemStopsBeforeAnythingIsDrawn) {
 }
 
 // A newcomer who starts the program in some other directory is told what a
-// data directory is and how to get one, on the report's one line; a short
-// file is no newcomer's, and gets no advice.
+// data directory is and how to get one, on the report's one line: a copy of
+// the installed samples where they are there, else of the build's own (a
+// build run from its checkout), else none; a path the shell would split is
+// quoted. A short file is no newcomer's, and gets no advice.
 TEST(StartUp, AMissingSettingsFileSaysHowToStartInACopyOfTheSamples) {
+    TempDir places;
+    const auto samples = [&](const std::string& name) {
+        std::filesystem::create_directories(places.path() / name);
+        writeFile(places.path() / name / "QDLCOLOR.DAT", "15,1\r\n");
+        return places.path() / name;
+    };
+    const auto installed = samples("share/quendal/samples");
+    const auto checkout = samples("checkout/samples");
+    const auto blank = samples("my apps/it's samples");
+    const auto noSettings = places.path() / "empty";
+    std::filesystem::create_directories(noSettings);
+    const std::string what =
+        "QDLCOLOR.DAT: file not found; quendal starts in a data directory, "
+        "which holds its settings QDLCOLOR.DAT and the data files";
+    const std::string tail = " ~/quendal && cd ~/quendal && quendal";
+    const auto copy = [&](const std::string& word) {
+        return what + "; to start in a copy of the samples: cp -r " + word + tail;
+    };
+    struct Case { std::filesystem::path installed, uninstalled; std::string report; } cases[] = {
+        {installed, checkout, copy(installed.string())},
+        {places.path() / "missing", checkout, copy(checkout.string())},
+        {noSettings, checkout, copy(checkout.string())},  // a directory, but no samples
+        {places.path() / "missing", "", what},            // a distribution's build
+        {"", places.path() / "missing", what},
+        {"", noSettings, what},
+        {installed, "", copy(installed.string())},
+        {blank, checkout, copy("'" + places.path().string() + "/my apps/it'\\''s samples'")},
+    };
+    for (const auto& c : cases) {
+        const std::string report = missingSettingsReport(c.installed, c.uninstalled);
+        EXPECT_EQ(report, c.report);
+        EXPECT_EQ(report.find('\n'), std::string::npos);
+    }
+
+    // The program's own places: the build's install location, else this
+    // build's checkout.
     Harness h;
     std::string report;
     ASSERT_FALSE(startUp(h.app, report));
-    EXPECT_EQ(report.rfind("QDLCOLOR.DAT: file not found; quendal starts in a data directory, "
-                           "which holds its settings QDLCOLOR.DAT and the data files; to start "
-                           "in a copy of the samples: cp -r /",
-                           0),
-              0u)
+    EXPECT_EQ(report, missingSettingsReport(QUENDAL_INSTALLED_SAMPLES, QUENDAL_SAMPLES_DIR));
+    const bool isInstalled =
+        std::filesystem::exists(std::filesystem::path(QUENDAL_INSTALLED_SAMPLES) / "QDLCOLOR.DAT");
+    EXPECT_NE(report.find(isInstalled ? QUENDAL_INSTALLED_SAMPLES : QUENDAL_SAMPLES_DIR),
+              std::string::npos)
         << report;
-    const std::string tail = "/quendal/samples ~/quendal && cd ~/quendal && quendal";
-    ASSERT_GE(report.size(), tail.size());
-    EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << report;
-    EXPECT_EQ(report.find('\n'), std::string::npos);
 
     writeFile(h.dir.path() / "QDLCOLOR.DAT", "15,1,15,1\r\n");
     ASSERT_FALSE(startUp(h.app, report));

@@ -1,7 +1,9 @@
 #include "app/run.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/header_lines.h"
 #include "app/menus.h"
@@ -52,14 +54,27 @@ bool startUp(App& app, std::string& report) {
     const ConfigError error =
         readConfig(app.drives.dataDir() / configFileName, app.config, nullptr, &app.configOnDisk);
     if (error == ConfigError::none) return true;
-    report = std::string(configFileName) + ": " + describe(error);
-    // Most often a newcomer in some other directory: say where to start.
-    if (error == ConfigError::fileNotFound)
-        report += "; quendal starts in a data directory, which holds its settings " +
-                  std::string(configFileName) +
-                  " and the data files; to start in a copy of the samples: cp -r " +
-                  shellWord(QUENDAL_INSTALLED_SAMPLES) + " ~/quendal && cd ~/quendal && quendal";
+    report = error == ConfigError::fileNotFound
+                 ? missingSettingsReport(QUENDAL_INSTALLED_SAMPLES, QUENDAL_UNINSTALLED_SAMPLES)
+                 : std::string(configFileName) + ": " + describe(error);
     return false;
+}
+
+std::string missingSettingsReport(const std::filesystem::path& installed,
+                                  const std::filesystem::path& uninstalled) {
+    // Most often a newcomer in some other directory: say where to start, from
+    // samples that are there to copy.
+    std::string report = std::string(configFileName) + ": " + describe(ConfigError::fileNotFound) +
+                         "; quendal starts in a data directory, which holds its settings " +
+                         std::string(configFileName) + " and the data files";
+    for (const std::filesystem::path& samples : {installed, uninstalled}) {
+        std::error_code ec;
+        if (samples.empty() || !std::filesystem::is_regular_file(samples / configFileName, ec))
+            continue;
+        return report + "; to start in a copy of the samples: cp -r " +
+               shellWord(samples.string()) + " ~/quendal && cd ~/quendal && quendal";
+    }
+    return report;
 }
 
 namespace {
