@@ -30,7 +30,7 @@ std::optional<std::string> enterFileName(App& app, int startColumn) {
 // below the same text. The bare file name is the working path again.
 void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt,
                   std::string reason) {
-    constexpr int promptBoxInnerEnd = 69;
+    constexpr int promptBoxInnerEnd = promptBoxRight - 1;
     Screen& scr = app.scr();
     scr.clear();
     app.store.workingPath = app.store.currentFileName;
@@ -38,18 +38,20 @@ void showErrorBox(App& app, int col, std::string_view message, std::string_view 
     // Told once: a later failure without a reason of its own must not show it.
     clearFailureReason();
     const auto end = static_cast<std::size_t>(col) + message.size() + prompt.size() - 1;
+    int frame = wideBoxRight;
     if (!reason.empty()) {
         drawWidePromptBox(app.con, app.colors());
         writeCentredInBox(app, 14, reason);
     } else if (end <= promptBoxInnerEnd) {
         drawPromptBox(app.con, app.colors());
+        frame = promptBoxRight;
     } else {
         drawWideMessageBox(app.con, app.colors());
     }
     app.con.beep();
     scr.printAt(12, col, message);
     scr.print(prompt);
-    waitForEnter(app.con);
+    waitForEnter(app.con, frame - 1);
 }
 
 bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {

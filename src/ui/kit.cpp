@@ -191,7 +191,7 @@ std::optional<bool> waitYesNo(Console& con, bool escAllowed) {
     }
 }
 
-void waitForEnter(Console& con) {
+void waitForEnter(Console& con, int lastCol) {
     Screen& s = con.screen();
     const int startRow = s.row(), startCol = s.col();
     s.showCursor(true);
@@ -207,7 +207,8 @@ void waitForEnter(Console& con) {
             continue;
         }
         // The echo stays on the message's row, so the screen never moves up.
-        if (!k.extended() && k.code >= 32 && s.row() == startRow && s.col() < screenCols)
+        if (!k.extended() && k.code >= 32 && s.row() == startRow &&
+            s.col() <= std::min(lastCol, screenCols - 1))
             s.putChar(k.code);
     }
     s.showCursor(false);
