@@ -1,5 +1,7 @@
 #include "ui/kit.h"
 
+#include <cstring>
+
 #include "screen_fixture.h"
 
 namespace quendal::test {
@@ -181,6 +183,29 @@ TEST_F(KitTest, KeyLegendPutsKeyNamesInAccent) {
     EXPECT_EQ(colorAt(25, 5), roles.normal);
     EXPECT_EQ(colorAt(25, 16), roles.accent);
     EXPECT_EQ(scr().color(), roles.normal);
+}
+
+TEST_F(KitTest, BracketedLegendAccentsOnlyTheKeyNames) {
+    const struct {
+        const char* line;
+        const char* accented;  // 'a' where the cell is in accent
+    } cases[] = {
+        {"[O] Overwrite   [ESC] for menu", " a               aaa          "},
+        {"[ENTER] to continue", " aaaaa             "},
+        {"no keys [ ", "          "},
+        {"[] empty", "        "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        scr().setColor(roles.frame);
+        scr().clear();
+        drawBracketedLegend(con, roles, 14, 5, c.line);
+        EXPECT_EQ(at(14, 5, int(std::strlen(c.line))), c.line);
+        for (int i = 0; c.line[i]; ++i)
+            EXPECT_EQ(colorAt(14, 5 + i), c.accented[i] == 'a' ? roles.accent : roles.normal) << i;
+        EXPECT_EQ(colorAt(14, 4), roles.frame);
+        EXPECT_EQ(scr().color(), roles.normal);
+    }
 }
 
 TEST_F(KitTest, EndProgramLeavesAScreenClearedInThePair) {

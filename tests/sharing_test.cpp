@@ -105,15 +105,10 @@ TEST_F(TwoDesks, TheSecondSaveWarnsAndKeepsTheFirstsEditUntilItChooses) {
     b.journey(retitle("EDIT BY B") + saveKeepingName, ScreenId::mainMenu);
     const std::string warning = "** WARNING ** 8806.MMM was changed on disk since it was loaded";
     EXPECT_EQ(b.at(12, 9, int(warning.size())), warning);
-    EXPECT_EQ(b.at(14, 10, 61), "[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(
+        b, 14, 10, "[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu", roles));
     const Cell& w = b.con.screen().cell(12, 9);
     EXPECT_TRUE((ColorPair{w.fg, w.bg} == roles.accent));
-    for (int col : {10, 22, 38, 57}) {
-        const Cell& key = b.con.screen().cell(14, col + 1);
-        EXPECT_TRUE((ColorPair{key.fg, key.bg} == roles.accent)) << col;
-    }
-    const Cell& words = b.con.screen().cell(14, 15);
-    EXPECT_TRUE((ColorPair{words.fg, words.bg} == roles.normal));
     EXPECT_EQ(titleOf(onDisk()), "EDIT BY A");
 
     // The box beeps as it shows, then at a key that is no answer; Esc leaves
@@ -734,7 +729,7 @@ TEST(Sharing, ChangedSettingsFileWarnsAndEscKeepsItForThisRunOnly) {
     const std::string warning =
         "** WARNING ** QDLCOLOR.DAT was changed on disk since it was loaded";
     EXPECT_EQ(h.at(12, 7, int(warning.size())), warning);
-    EXPECT_EQ(h.at(14, 19, 42), "[M] Merge   [O] Overwrite   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(h, 14, 19, "[M] Merge   [O] Overwrite   [ESC] for menu", roles));
     const int beeps = h.keys.beeps();
     h.journey("P<Esc>dn<Esc>", ScreenId::mainMenu);
     EXPECT_EQ(h.keys.beeps(), beeps + 2);

@@ -258,8 +258,7 @@ bool SaveWait::wait() {
         drawSharingNotice(app_, "Waiting for another copy to finish saving " + fitText(name_, 12) +
                                     "...");
         const std::string_view line = "[ESC] to stop";
-        const int col = centredInBox(line.size());
-        drawKeyLegendAt(app_.con, app_.colors(), 14, col, line, {{col, "[ESC]"}});
+        drawBracketedLegend(app_.con, app_.colors(), 14, centredInBox(line.size()), line);
     }
     // The wait itself: keys are heard, and a hang-up ends it (InputClosed).
     if (const std::optional<Key> key = app_.con.poll(sliceMs)) {
@@ -337,25 +336,13 @@ void showChangedOnDisk(App& app, std::string_view headline,
         const std::string host = writer->host.empty() ? "?" : fitText(writer->host, room);
         writeCentredInBox(app, 13, head + host + tail);
     }
-    // The keys offered, three blanks apart, each name in accent.
-    std::vector<std::pair<std::string_view, std::string_view>> parts;
-    if (offered.merge) parts.push_back({"[M]", " Merge"});
-    parts.push_back({"[O]", " Overwrite"});
-    if (offered.newName) parts.push_back({"[N]", " New filename"});
-    parts.push_back({"[ESC]", " for menu"});
+    // The keys offered, three blanks apart.
     std::string line;
-    for (const auto& [key, words] : parts) {
-        if (!line.empty()) line += "   ";
-        line += std::string(key) + std::string(words);
-    }
-    const int col = centredInBox(line.size());
-    Screen& scr = app.scr();
-    scr.printAt(14, col, line);
-    int at = col;
-    for (const auto& [key, words] : parts) {
-        writeIn(app.con, app.colors(), app.colors().accent, 14, at, key);
-        at += static_cast<int>(key.size() + words.size()) + 3;
-    }
+    if (offered.merge) line += "[M] Merge   ";
+    line += "[O] Overwrite   ";
+    if (offered.newName) line += "[N] New filename   ";
+    line += "[ESC] for menu";
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
 }
 
 namespace {
@@ -392,8 +379,7 @@ void tellSharingOff(App& app, std::string_view dosPath) {
     const std::string name = fitText(bareName(dosPath), 12);
     drawSharingNotice(app, "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
     const std::string_view line = "[ENTER] to continue";
-    const int col = centredInBox(line.size());
-    drawKeyLegendAt(app.con, app.colors(), 14, col, line, {{col, "[ENTER]"}});
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     for (;;) {
         if (app.con.waitKey().is(keys::enter)) break;
         app.con.beep();

@@ -181,6 +181,22 @@ void drawKeyLegend(Console& con, const ColorRoles& roles, int row, std::string_v
     drawKeyLegendAt(con, roles, row, 1, line, names);
 }
 
+void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col,
+                         std::string_view line) {
+    Screen& s = con.screen();
+    s.setColor(roles.normal);
+    s.printAt(row, col, line);
+    s.setColor(roles.accent);
+    for (std::size_t open = line.find('['); open != std::string_view::npos;) {
+        const std::size_t close = line.find(']', open + 1);
+        if (close == std::string_view::npos) break;
+        s.locate(row, col + int(open) + 1);
+        for (std::size_t i = open + 1; i < close; ++i) s.putChar(std::uint8_t(line[i]));
+        open = line.find('[', close + 1);
+    }
+    s.setColor(roles.normal);
+}
+
 std::optional<bool> waitYesNo(Console& con, bool escAllowed) {
     for (;;) {
         const Key k = con.waitKey();

@@ -90,6 +90,12 @@ void drawKeyLegend(Console& con, const ColorRoles& roles, int row, std::string_v
 void drawKeyLegendAt(Console& con, const ColorRoles& roles, int row, int col, std::string_view line,
                      std::initializer_list<LegendKey> names);
 
+// A legend whose keys stand in brackets, "[O] Overwrite   [ESC] for menu",
+// from (row, col): the line in `normal`, then each name between brackets in
+// `accent`, the brackets staying in `normal` as drawKeyLegend leaves them.
+void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col,
+                         std::string_view line);
+
 // One key, not echoed: Y/y gives true, N/n false; Esc gives nullopt when
 // escAllowed. Every other key beeps and the wait goes on.
 std::optional<bool> waitYesNo(Console& con, bool escAllowed);
