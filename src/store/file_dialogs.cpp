@@ -347,12 +347,15 @@ void showChangedOnDisk(App& app, std::string_view headline,
 
 namespace {
 
-// "NAME is in use by USER on HOST since HH:MM", fitted to the wide box.
+// "NAME is in use by USER on HOST since HH:MM", the day before the clock where
+// the hold began on another day, and "and N more" where other copies hold it
+// too; the host is cut so that it fits the wide box.
 std::string inUseText(std::string_view name, const Holder& holder) {
     const std::string user = holder.user.empty() ? "?" : fitText(holder.user, 16);
     const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
-    const std::string clock = sinceClock(holder.since);
-    const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
+    const std::string clock = sinceDayAndClock(holder.since, std::time(nullptr));
+    std::string tail = " since " + (clock.empty() ? "--:--" : clock);
+    if (holder.others > 0) tail += " and " + std::to_string(holder.others) + " more";
     const int room = 77 - static_cast<int>(head.size() + tail.size());
     const std::string host = holder.host.empty() ? "?" : fitText(holder.host, room);
     return head + host + tail;
