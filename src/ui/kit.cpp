@@ -154,10 +154,10 @@ void alarmBeeps(Console& con) {
     }
 }
 
-void writeIn(Console& con, const ColorRoles& roles, ColorPair pair, int row, int col,
+void writeIn(Console& con, const ColorRoles& roles, Paint paint, int row, int col,
              std::string_view text) {
     Screen& s = con.screen();
-    s.setColor(pair);
+    s.setColor(paint);
     s.printAt(row, col, text);
     s.setColor(roles.normal);
 }

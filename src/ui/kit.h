@@ -75,7 +75,7 @@ void flashCells(Console& con, int row, int col, int count, double seconds);
 void alarmBeeps(Console& con);
 
 // Writes text at (row, col) in the pair, then returns to `normal`.
-void writeIn(Console& con, const ColorRoles& roles, ColorPair pair, int row, int col,
+void writeIn(Console& con, const ColorRoles& roles, Paint paint, int row, int col,
              std::string_view text);
 
 // A key legend: the whole line in `normal`, then each key name in `accent` at
