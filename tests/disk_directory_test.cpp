@@ -2,6 +2,7 @@
 // removal of one named file.
 #include "disk/disk_directory.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "disk/removal_name.h"
 #include "harness.h"
+#include "store/sharing.h"
 #include "ui/kit.h"
 
 namespace quendal::test {
@@ -321,6 +323,51 @@ TEST(DriveRemoval, NeverTouchesAProtectedName) {
         EXPECT_EQ(drives.remove(name), FileError::invalidName) << name;
     EXPECT_EQ(readFile(dir.path() / "qdlcolor.dat"), "keep");
     EXPECT_EQ(readFile(dir.path() / "TOOL.Exe"), "keep");
+}
+
+// A file that another copy holds is removed only on a yes; no and Esc leave
+// for the main menu as Esc at the name does. This copy's own hold of the file
+// it has loaded asks nothing, and stays.
+TEST(DiskDirectory, AFileAnotherCopyHoldsIsRemovedOnlyOnAYes) {
+    const struct passwd* pw = getpwuid(geteuid());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string question = std::string("8801.MMM is in use by ") + (pw ? pw->pw_name : "") +
+                                 " on " + host + "; remove it anyway ? (Y/N)";
+    const struct {
+        const char* answer;
+        bool removed;
+        int beeps;
+    } cases[] = {{"y", true, 1}, {"N", false, 1}, {"<Esc>", false, 1}, {"x<F1>n", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Harness h;
+        h.putFile("8801.MMM", oneRecord);
+        h.putFile("8802.MMM", oneRecord);
+        FileHold other;
+        ASSERT_TRUE(other.take(h.dir.path() / "8801.MMM", std::time(nullptr)));
+        toDisk(h, "Cy8801.mmm<Enter>");
+        EXPECT_EQ(h.at(23, (80 - int(question.size())) / 2 + 1, int(question.size())), question);
+        EXPECT_TRUE(fs::exists(h.dir.path() / "8801.MMM"));
+        toDisk(h, std::string("Cy8801.mmm<Enter>") + c.answer);
+        EXPECT_EQ(fs::exists(h.dir.path() / "8801.MMM"), !c.removed);
+        EXPECT_EQ(h.keys.beeps(), 1 + c.beeps);
+        if (c.removed)
+            EXPECT_EQ(h.at(23, 18, 43), "Remove any of these files from disk ? (Y/N)");
+        else
+            EXPECT_EQ(h.at(8, 43, 13), "CURRENT FILE:");
+    }
+
+    Harness own;
+    own.putFile("8801.MMM", oneRecord);
+    own.putFile("8802.MMM", oneRecord);
+    own.journey("L<Enter>C8801.MMM<Enter>");
+    ASSERT_TRUE(own.app.hold.holds());
+    const int beeps = own.keys.beeps();
+    toDisk(own, "Cy8801.mmm<Enter>");
+    EXPECT_FALSE(fs::exists(own.dir.path() / "8801.MMM"));
+    EXPECT_TRUE(own.app.hold.holds());
+    EXPECT_EQ(own.keys.beeps(), beeps);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ std::vector<long> pageStarts(const std::string& printed) {
 
 // A due date with decimals runs from column 72 past column 80, and the
 // printer ends that line there: the page end counts the line, so every page
-// begins on a new sheet.
+// begins on a new sheet. A record that would run past its sheet begins the
+// next page, so that no page takes two sheets.
 TEST(DueReport, WrappedLinesKeepEveryPageInPlace) {
     struct Case {
         const char* what;
@@ -108,7 +109,11 @@ TEST(DueReport, WrappedLinesKeepEveryPageInPlace) {
         {"one on each page", 12, {1, 9}, {0, 66}, 132},
         {"three on a full page", 9, {0, 4, 7}, {0, 66}, 132},
         {"on the last page", 3, {2}, {0}, 66},
-        {"five on a page: it runs on to the end of the next sheet", 9, {0, 1, 2, 3, 4}, {0, 132}, 198},
+        {"five on a page: the eighth begins the next", 9, {0, 1, 2, 3, 4}, {0, 66}, 132},
+        {"four on a page: 67 lines, one too many", 9, {0, 1, 2, 3}, {0, 66}, 132},
+        {"the record moved wraps too", 9, {0, 1, 2, 3, 7}, {0, 66}, 132},
+        {"every one: seven to a page", 16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {0, 66, 132}, 198},
     };
     for (const auto& c : cases) {
         Harness h;

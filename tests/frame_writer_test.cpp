@@ -205,6 +205,61 @@ TEST(FrameWriter, WithoutColoursEachRoleHasItsAttribute) {
     }
 }
 
+// The samples' menu as the kit writes it: each row in the role it stands for.
+Screen menuScreenInRoles(int bar) {
+    const RolePair normal{15, 1, Role::normal}, highlight{15, 4, Role::highlight},
+        accent{15, 1, Role::accent};
+    Screen s;
+    s.setColor(normal);
+    s.clear();
+    for (int i = 0; i < 3; ++i) {
+        s.setColor(i == bar ? highlight : accent);
+        s.printAt(4 + i, 52, menuItems[i]);
+    }
+    s.setColor(normal);
+    s.printAt(12, 10, "plain text");
+    return s;
+}
+
+TEST(FrameWriter, WithoutColoursRolesShowEvenWhereTheirColoursAreEqual) {
+    // The samples' accent is their normal pair: the menu's rows are still
+    // bold, the bar reverse, normal text plain.
+    FrameWriter w(monochromeCodes());
+    const std::string first = w.update(menuScreenInRoles(0));
+    EXPECT_NE(first.find("\x1b[7m Load An Old File     "), std::string::npos) << first;
+    EXPECT_NE(first.find("\x1b[1m Create A New File    "), std::string::npos) << first;
+    EXPECT_NE(first.find("\x1b[12;1H         plain text"), std::string::npos) << first;
+    EXPECT_EQ(w.update(menuScreenInRoles(1)),
+              "\x1b[4;52H\x1b[1m Load An Old File     "
+              "\x1b[5;52H\x1b(B\x1b[m\x1b[7m Create A New File    ");
+    // Underlined where the terminal has no bold.
+    TerminalCodes noBold = monochromeCodes();
+    noBold.bold.clear();
+    EXPECT_NE(
+        FrameWriter(noBold).update(menuScreenInRoles(0)).find("\x1b[4m Create A New File    "),
+        std::string::npos);
+}
+
+TEST(FrameWriter, OnColourTerminalsRolesChangeNoByte) {
+    const auto untagged = [](int bar) {
+        Screen s = menuScreen(bar);
+        s.printAt(12, 10, "plain text");
+        return s;
+    };
+    for (int bar : {0, 1}) {
+        FrameWriter plain(xtermCodes()), roles(xtermCodes());
+        EXPECT_EQ(roles.update(menuScreenInRoles(bar)), plain.update(untagged(bar))) << bar;
+        EXPECT_EQ(roles.update(menuScreenInRoles(1 - bar)), plain.update(untagged(1 - bar))) << bar;
+    }
+    // A cell whose role alone changed is not written again.
+    FrameWriter w(xtermCodes());
+    w.update(menuScreen(1));
+    Screen same = menuScreenInRoles(1);
+    same.setColor(15, 1);
+    same.printAt(12, 10, "          ");
+    EXPECT_EQ(w.update(same), "");
+}
+
 TEST(FrameWriter, ANewSchemeRedrawsOnlyWhereRolesShowByAttributes) {
     const AttributeRoles other{{7, 0}, {0, 7}, {15, 0}};
     FrameWriter mono(monochromeCodes());

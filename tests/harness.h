@@ -139,6 +139,21 @@ struct Harness {
     }
 };
 
+// Whether a legend stands at (row, col) of the screen with each key name
+// between brackets in accent and the rest, the brackets too, in normal.
+template <class Shown>
+bool showsLegend(Shown& shown, int row, int col, std::string_view line, const ColorRoles& roles) {
+    if (shown.at(row, col, int(line.size())) != line) return false;
+    bool inKey = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '[' || line[i] == ']') inKey = line[i] == '[';
+        const bool accent = inKey && line[i] != '[';
+        if (!(shown.colorAt(row, col + int(i)) == (accent ? roles.accent : roles.normal)))
+            return false;
+    }
+    return true;
+}
+
 // A second copy of the program in the same data directory as a Harness, with
 // its settings.
 struct Desk {

@@ -1,6 +1,9 @@
 #include "ui/kit.h"
 
+#include <cstring>
+
 #include "screen_fixture.h"
+#include "ui/highlight_menu.h"
 
 namespace quendal::test {
 namespace {
@@ -181,6 +184,58 @@ TEST_F(KitTest, KeyLegendPutsKeyNamesInAccent) {
     EXPECT_EQ(colorAt(25, 5), roles.normal);
     EXPECT_EQ(colorAt(25, 16), roles.accent);
     EXPECT_EQ(scr().color(), roles.normal);
+}
+
+TEST_F(KitTest, BracketedLegendAccentsOnlyTheKeyNames) {
+    const struct {
+        const char* line;
+        const char* accented;  // 'a' where the cell is in accent
+    } cases[] = {
+        {"[O] Overwrite   [ESC] for menu", " a               aaa          "},
+        {"[ENTER] to continue", " aaaaa             "},
+        {"no keys [ ", "          "},
+        {"[] empty", "        "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        scr().setColor(roles.frame);
+        scr().clear();
+        drawBracketedLegend(con, roles, 14, 5, c.line);
+        EXPECT_EQ(at(14, 5, int(std::strlen(c.line))), c.line);
+        for (int i = 0; c.line[i]; ++i)
+            EXPECT_EQ(colorAt(14, 5 + i), c.accented[i] == 'a' ? roles.accent : roles.normal) << i;
+        EXPECT_EQ(colorAt(14, 4), roles.frame);
+        EXPECT_EQ(scr().color(), roles.normal);
+    }
+}
+
+// The samples' scheme gives accent and normal one pair; the cells still say
+// which role wrote them, for a terminal that shows roles, not colours.
+TEST_F(KitTest, CellsKeepTheRoleTheyWereWrittenIn) {
+    roles = ColorRoles{{15, 1}, {15, 1}, {15, 4}, {15, 1}};
+    scr().setColor(roles.normal);
+    scr().clear();
+    drawKeyLegend(con, roles, 25, " [  ] Help", {{3, "F1"}});
+    drawBracketedLegend(con, roles, 14, 1, "[ESC] for menu");
+    writeIn(con, roles, roles.accent, 1, 1, "A");
+    writeIn(con, roles, roles.highlight, 1, 2, "H");
+    drawWideMessageBox(con, roles);
+    HighlightMenu menu{52, 4, {"ONE", "TWO"}, std::nullopt};
+    menu.draw(con, roles);
+    const struct {
+        int row, col;
+        Role role;
+    } cells[] = {
+        {25, 2, Role::normal},   {25, 3, Role::accent}, {14, 1, Role::normal},
+        {14, 2, Role::accent},   {14, 6, Role::normal}, {1, 1, Role::accent},
+        {1, 2, Role::highlight}, {11, 1, Role::frame},  {4, 52, Role::highlight},
+        {5, 52, Role::accent},   {20, 1, Role::normal},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(int(scr().cell(c.row, c.col).role), int(c.role)) << c.row << "," << c.col;
+    scr().setColor(15, 1);  // colours of no named role
+    scr().printAt(2, 1, "x");
+    EXPECT_EQ(scr().cell(2, 1).role, Role::none);
 }
 
 TEST_F(KitTest, EndProgramLeavesAScreenClearedInThePair) {

@@ -71,8 +71,7 @@ TEST_F(MergeAtWarning, BothDesksAddAndNeitherTypesARecordTwice) {
 
     const std::string merged = "Merged: 1 added, 0 changed and 0 removed at the other desk";
     EXPECT_EQ(b.at(12, 2 + (77 - int(merged.size())) / 2, int(merged.size())), merged);
-    EXPECT_EQ(b.at(14, 31, 19), "[ENTER] to continue");
-    EXPECT_TRUE((b.colorAt(14, 31) == roles.accent));
+    EXPECT_TRUE(showsLegend(b, 14, 31, "[ENTER] to continue", roles));
     // Nothing is written before the merge's own save, and that is done.
     std::vector<std::string> expected = sample;
     expected.push_back("ADDED BY A");
@@ -122,10 +121,8 @@ TEST_F(MergeAtWarning, ChangesToOneRecordAtBothDesksAreAskedAbout) {
     EXPECT_EQ(b.at(4, 1, 22), "ON DISK:  CHANGED BY A");
     EXPECT_EQ(b.at(5, 1, 22), "HERE:     CHANGED BY B");
     EXPECT_EQ(b.at(6, 1, 30), std::string(30, ' '));
-    EXPECT_EQ(b.at(25, 1, 71),
-              "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu");
-    for (int col : {1, 19, 42, 58}) EXPECT_TRUE((b.colorAt(25, col) == roles.accent)) << col;
-    EXPECT_TRUE((b.colorAt(25, 4) == roles.normal));
+    EXPECT_TRUE(showsLegend(
+        b, 25, 1, "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu", roles));
     // Nothing is written while the user chooses.
     EXPECT_EQ(parsed(onDisk())->record(1).text[2], "CHANGED BY A");
 }
@@ -203,7 +200,7 @@ TEST(MergeRefused, MoreThanAFileHoldsWritesNothing) {
     b.journey(addRecord("B1") + saveKeepingName + "mx", ScreenId::addNewRecord);
     const std::string text = "The merged file would hold 121 records, more than 120";
     EXPECT_EQ(b.at(12, 2 + (77 - int(text.size())) / 2, int(text.size())), text);
-    EXPECT_EQ(b.at(14, 24, 33), "[N] New filename   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(b, 14, 24, "[N] New filename   [ESC] for menu", roles));
     // The warning's beep, the refusal's and the x's.
     EXPECT_EQ(b.keys.beeps(), beeps + 3);
     EXPECT_EQ(a.fileAt("BIG.MMM"), theirs);
@@ -216,7 +213,7 @@ TEST_F(MergeAtWarning, AFileGarbledOnDiskIsNotMergedAndTheOtherAnswersStay) {
     b.journey(addRecord("ADDED BY B") + saveKeepingName + "mm", ScreenId::addNewRecord);
     const std::string reason = "Cannot merge: 8806.MMM on disk is not a whole data file";
     EXPECT_EQ(b.at(12, 2 + (77 - int(reason.size())) / 2, int(reason.size())), reason);
-    EXPECT_EQ(b.at(14, 16, 49), "[O] Overwrite   [N] New filename   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(b, 14, 16, "[O] Overwrite   [N] New filename   [ESC] for menu", roles));
     // The warning's beep, the refusal's, and M's now that it is no answer.
     EXPECT_EQ(b.keys.beeps(), beeps + 3);
     // O still replaces it.

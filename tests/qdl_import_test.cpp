@@ -340,12 +340,13 @@ TEST_F(ImportFixture, AnExistingFileIsReplacedOnlyWithForceAndUnderItsOwnName) {
         << "a temporary file stayed";
 }
 
-std::string clockAt(std::time_t t) {
+// "14 Nov 23:13" of a time of another day than today.
+std::string dayAndClockAt(std::time_t t) {
     struct tm local {};
     localtime_r(&t, &local);
-    char text[8];
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
+    char text[16];
+    std::strftime(text, sizeof text, "%b %H:%M", &local);
+    return std::to_string(local.tm_mday) + " " + text;
 }
 
 TEST_F(ImportFixture, AFileACopyOfQuendalHoldsIsNotWrittenEvenWithForce) {
@@ -368,7 +369,8 @@ TEST_F(ImportFixture, AFileACopyOfQuendalHoldsIsNotWrittenEvenWithForce) {
                    c.force ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "qdl: " + (c.existing.empty() ? out : c.existing) + ": in use by " + user +
-                             " on " + host.data() + " since " + clockAt(since) + "; not written\n");
+                             " on " + host.data() + " since " + dayAndClockAt(since) +
+                             "; not written\n");
         std::vector<std::string> before = {"in.csv"};
         if (!c.existing.empty()) {
             before.insert(before.begin(), fs::path(c.existing).filename().string());
@@ -383,6 +385,12 @@ TEST_F(ImportFixture, AFileACopyOfQuendalHoldsIsNotWrittenEvenWithForce) {
         EXPECT_NE(readFile(c.existing.empty() ? out : c.existing), "OLD");
         fs::remove(c.existing.empty() ? out : c.existing);
     }
+    // Several holders: the one holding it longest, and how many more.
+    FileHold first, second, third;
+    ASSERT_TRUE(second.take(out, since + 60) && first.take(out, since) && third.take(out, since));
+    const QdlRun r = import(names + "A,B,C,D,E,F,1\r\n", {"--force"});
+    EXPECT_EQ(r.err, "qdl: " + out + ": in use by " + user + " on " + host.data() + " since " +
+                         dayAndClockAt(since) + " and 2 more; not written\n");
 }
 
 // qdl in a child process; it starts when the write end of `gate` is closed

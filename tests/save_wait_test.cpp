@@ -47,8 +47,7 @@ TEST_F(StuckSave, AfterASecondTheBoxSaysWhyAndEscStopsWithNothingWritten) {
     h.journey("<F5>yc<wait 1.5>", ScreenId::mainMenu);
     const std::string waiting = "Waiting for another copy to finish saving 8806.MMM...";
     EXPECT_TRUE(h.shows(12, centred(waiting), waiting, roles.accent));
-    EXPECT_TRUE(h.shows(14, 34, "[ESC]", roles.accent));
-    EXPECT_TRUE(h.shows(14, 39, " to stop", roles.normal));
+    EXPECT_TRUE(showsLegend(h, 14, 34, "[ESC] to stop", roles));
     EXPECT_EQ(h.at(11, 1, 1), "\xC9");
     EXPECT_EQ(h.at(15, 79, 1), "\xBC");
     EXPECT_EQ(h.fileAt("8806.MMM"), before);

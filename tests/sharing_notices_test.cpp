@@ -33,8 +33,7 @@ TEST(SharingOff, ALockFileThatIsNoneIsToldOnceAndTheFileLoads) {
         h.journey("L<Enter>C8806.MMM<Enter>");
         const std::string notice = "Sharing is off for 8806.MMM: .8806.MMM.lock is not a lock file";
         EXPECT_TRUE(h.shows(12, centred(notice), notice, roles.accent)) << c.what;
-        EXPECT_TRUE(h.shows(14, 31, "[ENTER]", roles.accent)) << c.what;
-        EXPECT_EQ(h.at(14, 38, 12), " to continue") << c.what;
+        EXPECT_TRUE(showsLegend(h, 14, 31, "[ENTER] to continue", roles)) << c.what;
         const int beeps = h.keys.beeps();
         h.journey("L<Enter>C8806.MMM<Enter>x<Enter>");
         EXPECT_EQ(h.keys.beeps(), beeps + 2) << c.what;  // the notice's, the x's

@@ -105,15 +105,10 @@ TEST_F(TwoDesks, TheSecondSaveWarnsAndKeepsTheFirstsEditUntilItChooses) {
     b.journey(retitle("EDIT BY B") + saveKeepingName, ScreenId::mainMenu);
     const std::string warning = "** WARNING ** 8806.MMM was changed on disk since it was loaded";
     EXPECT_EQ(b.at(12, 9, int(warning.size())), warning);
-    EXPECT_EQ(b.at(14, 10, 61), "[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(
+        b, 14, 10, "[M] Merge   [O] Overwrite   [N] New filename   [ESC] for menu", roles));
     const Cell& w = b.con.screen().cell(12, 9);
     EXPECT_TRUE((ColorPair{w.fg, w.bg} == roles.accent));
-    for (int col : {10, 22, 38, 57}) {
-        const Cell& key = b.con.screen().cell(14, col + 1);
-        EXPECT_TRUE((ColorPair{key.fg, key.bg} == roles.accent)) << col;
-    }
-    const Cell& words = b.con.screen().cell(14, 15);
-    EXPECT_TRUE((ColorPair{words.fg, words.bg} == roles.normal));
     EXPECT_EQ(titleOf(onDisk()), "EDIT BY A");
 
     // The box beeps as it shows, then at a key that is no answer; Esc leaves
@@ -187,6 +182,76 @@ TEST_F(TwoDesks, TheNoticeNamesTheHolderAndNoLoadsNothing) {
     Desk later(a);
     later.journey(load8806, ScreenId::logoAndFirstMenu);
     EXPECT_EQ(later.at(8, 43, 22), "CURRENT FILE: 8806.MMM");
+}
+
+// A local time of today's date shifted by days, at 13:08.
+std::time_t daysAgoAt1308(int days) {
+    const std::time_t now = std::time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    t.tm_mday -= days;
+    t.tm_hour = 13;
+    t.tm_min = 8;
+    t.tm_sec = 0;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// "2 Jan 13:08" of a time, independently of the code under test.
+std::string dayAndClock(std::time_t at) {
+    char text[32];
+    struct tm t {};
+    localtime_r(&at, &t);
+    std::strftime(text, sizeof text, "%b %H:%M", &t);
+    return std::to_string(t.tm_mday) + " " + text;
+}
+
+TEST(Sharing, TheDayAndClockOfAHold) {
+    const std::time_t now = daysAgoAt1308(0) + 3600;  // 14:08 today
+    const struct {
+        std::time_t since;
+        std::string shown;
+    } cases[] = {
+        {now - 3600, "13:08"},
+        {daysAgoAt1308(1), dayAndClock(daysAgoAt1308(1))},
+        {daysAgoAt1308(365), dayAndClock(daysAgoAt1308(365))},
+        {daysAgoAt1308(-1), dayAndClock(daysAgoAt1308(-1))},  // a clock ahead of this one
+        {0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sinceDayAndClock(c.since, now), c.shown) << c.since;
+}
+
+// The notice names the copy holding the file longest, with the day where its
+// hold began on another day, and counts the other copies.
+TEST(Sharing, TheNoticeGivesTheDayAndCountsTheOtherHolders) {
+    const std::time_t today = std::time(nullptr);
+    const struct {
+        const char* what;
+        std::vector<std::time_t> holds;
+        std::string since;
+    } cases[] = {
+        {"one, today", {today}, " since " + sinceClock(today)},
+        {"one, three days ago", {daysAgoAt1308(3)}, " since " + dayAndClock(daysAgoAt1308(3))},
+        {"three: the oldest named",
+         {daysAgoAt1308(2), daysAgoAt1308(5), today},
+         " since " + dayAndClock(daysAgoAt1308(5)) + " and 2 more"},
+        {"two of one day", {today, today}, " since " + sinceClock(today) + " and 1 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        fs::copy_file(samples / "8806.MMM", h.dir.path() / "8806.MMM");
+        std::vector<std::unique_ptr<FileHold>> holds;
+        for (std::time_t since : c.holds) {
+            holds.push_back(std::make_unique<FileHold>());
+            ASSERT_TRUE(holds.back()->take(h.dir.path() / "8806.MMM", since));
+        }
+        h.journey(load8806);
+        const std::string notice =
+            "8806.MMM is in use by " + loginName() + " on " + hostName() + c.since;
+        EXPECT_EQ(h.at(12, 2 + (77 - int(notice.size())) / 2, int(notice.size())), notice);
+        EXPECT_EQ(h.at(14, 29, 22), "Load it anyway ? (Y/N)");
+    }
 }
 
 TEST_F(TwoDesks, TemplatesAndTheFirstFlagFileAskToo) {
@@ -734,7 +799,7 @@ TEST(Sharing, ChangedSettingsFileWarnsAndEscKeepsItForThisRunOnly) {
     const std::string warning =
         "** WARNING ** QDLCOLOR.DAT was changed on disk since it was loaded";
     EXPECT_EQ(h.at(12, 7, int(warning.size())), warning);
-    EXPECT_EQ(h.at(14, 19, 42), "[M] Merge   [O] Overwrite   [ESC] for menu");
+    EXPECT_TRUE(showsLegend(h, 14, 19, "[M] Merge   [O] Overwrite   [ESC] for menu", roles));
     const int beeps = h.keys.beeps();
     h.journey("P<Esc>dn<Esc>", ScreenId::mainMenu);
     EXPECT_EQ(h.keys.beeps(), beeps + 2);

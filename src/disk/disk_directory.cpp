@@ -1,11 +1,14 @@
 #include "disk/disk_directory.h"
 
+#include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "disk/removal_name.h"
 #include "store/directory_listing.h"
 #include "store/file_dialogs.h"
+#include "store/sharing.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -88,6 +91,36 @@ std::optional<std::string> askRemovalName(App& app, const std::string& drive) {
     }
 }
 
+// A file that another copy holds is removed only on a yes: "NAME is in use by
+// USER on HOST; remove it anyway ? (Y/N)" on the question's row, the host cut
+// so that the line fits. True where no one else holds it. This copy's own
+// hold of the file it has loaded would show as another's, so it is let go
+// while asking; it is taken again whatever the answer, as the file is still
+// this copy's work in memory.
+bool confirmRemoveWhenHeld(App& app, const std::string& dosPath, const std::string& name) {
+    std::filesystem::path file;
+    if (app.drives.locate(dosPath, file) != FileError::none) return true;
+    const bool ownHold = app.hold.holds() && app.hold.lockFile() == lockFileFor(file);
+    if (ownHold) app.hold.release();
+    const std::optional<Holder> holder = findHolder(file);
+    bool remove = true;
+    if (holder) {
+        const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
+        const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
+        const std::string tail = "; remove it anyway ? (Y/N)";
+        const int room = 79 - static_cast<int>(head.size() + tail.size());
+        const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);
+        const std::string question = head + host + tail;
+        clearRow(app.con, 23);
+        app.scr().printAt(23, std::max(1, (80 - static_cast<int>(question.size())) / 2 + 1),
+                          question);
+        app.con.beep();
+        remove = waitYesNo(app.con, true).value_or(false);
+    }
+    if (ownHold) app.hold.take(file, std::time(nullptr));
+    return remove;
+}
+
 ScreenId removalError(App& app) {
     Screen& scr = app.scr();
     scr.setColor(app.colors().normal);
@@ -108,6 +141,8 @@ ScreenId runDiskDirectory(App& app) {
     while (askToRemove(app)) {
         const auto name = askRemovalName(app, *drive);
         if (!name) return ScreenId::mainMenu;
+        // No, or Esc, leaves as Esc at the name does: nothing removed.
+        if (!confirmRemoveWhenHeld(app, *drive + *name, *name)) return ScreenId::mainMenu;
         clearRow(app.con, 23);
         app.scr().printAt(23, 32, "Removing " + *name + "...");
         app.con.show();

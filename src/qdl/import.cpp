@@ -202,8 +202,10 @@ bool refusedAsHeld(const fs::path& file, std::ostream& err) {
     } else {
         message += holder->user;
         if (!holder->host.empty()) message += " on " + holder->host;
-        if (const std::string clock = sinceClock(holder->since); !clock.empty())
-            message += " since " + clock;
+        if (const std::string when = sinceDayAndClock(holder->since, std::time(nullptr));
+            !when.empty())
+            message += " since " + when;
+        if (holder->others > 0) message += " and " + std::to_string(holder->others) + " more";
     }
     tell(err, file.string(), message + "; not written");
     return true;

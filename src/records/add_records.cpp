@@ -116,7 +116,7 @@ void showFullBox(App& app) {
     s.printAt(12, 32, "LIST IS FULL !!");
     s.printAt(13, 12, saveAdvice);
     s.printAt(14, 31, "[ENTER] for menu");
-    waitForEnter(app.con);
+    waitForEnter(app.con, wideBoxRight - 1);
 }
 
 // The plain notice when the record just added filled the store.

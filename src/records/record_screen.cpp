@@ -40,7 +40,7 @@ int valueColumnOf(const std::string& text) {
     return std::max(1, std::min(valueColumn, markColumn - int(text.size())));
 }
 
-void writeValue(App& app, ColorPair color) {
+void writeValue(App& app, Paint color) {
     const std::string text = recordValueText(app.store.record(app.currentRecord).number);
     app.scr().setColor(color);
     putCells(app.scr(), 1, valueColumnOf(text), text);

@@ -124,7 +124,7 @@ ScreenId runEditRecord(App& app) {
         s.print(plainNumber(n));
         s.print("is not on file !");
         s.print("    [ENTER] for menu");
-        waitForEnter(app.con);
+        waitForEnter(app.con, promptBoxRight - 1);
         return ScreenId::mainMenu;
     }
     // A number with a fraction stands for its whole part: 2.5 is record 2.

@@ -31,6 +31,13 @@ void countWrapped(FlagReportState& report, std::string_view printed, int usualLi
     report.wrappedLines += paperLines(printed) - usualLines;
 }
 
+// Blank lines from `printed` lines of a page to the end of its sheet.
+std::string blankLinesToPageEnd(int printed) {
+    PrintText p;
+    for (int i = linesToPageEnd(printed); i > 0; --i) p.line(" ");
+    return p.bytes();
+}
+
 }  // namespace
 
 std::string dueReportHeader(int page, std::string_view date, std::string_view extension,
@@ -68,10 +75,7 @@ std::string dueRecordBlock(const Record& record) {
 }
 
 std::string duePageEnd(int wrapped) {
-    PrintText p;
-    const int printed = dueHeaderLines + dueRecordsPerPage * dueBlockLines + wrapped;
-    for (int i = linesToPageEnd(printed); i > 0; --i) p.line(" ");
-    return p.bytes();
+    return blankLinesToPageEnd(dueHeaderLines + dueRecordsPerPage * dueBlockLines + wrapped);
 }
 
 // A page not yet begun counts as its header, so the end after a full page, or
@@ -111,6 +115,18 @@ ReportStep printReportEntry(App& app, const Record& record) {
         showDiskOrPrinterError(app);
         return ReportStep::printerFailed;
     };
+    std::string bytes = dueRecordBlock(record);
+    // A record that would run past the sheet, as lines that wrapped make it,
+    // begins the next page instead: a page never takes a second sheet.
+    const int onPage =
+        dueHeaderLines + dueBlockLines * report.dueRecordsOnPage + report.wrappedLines;
+    if (!report.headerPending && report.dueRecordsOnPage > 0 &&
+        onPage + paperLines(bytes) > pageLines) {
+        if (!app.printer.write(blankLinesToPageEnd(onPage))) return failed();
+        report.dueRecordsOnPage = 0;
+        ++report.reportPage;
+        report.headerPending = true;
+    }
     if (report.headerPending) {
         report.headerPending = false;
         // Page numbers run on through the whole report, across files.
@@ -123,7 +139,6 @@ ReportStep printReportEntry(App& app, const Record& record) {
     }
     if (app.con.poll(0)) return ReportStep::stopped;
 
-    std::string bytes = dueRecordBlock(record);
     countWrapped(report, bytes, dueBlockLines);
     const bool pageFull = report.dueRecordsOnPage + 1 == dueRecordsPerPage;
     if (pageFull) bytes += duePageEnd(wrappedLines(report));

@@ -100,8 +100,9 @@ std::string describe(ConfigError error) {
 
 std::string configBytes(const Config& config) {
     ItemWriter out;
-    for (const ColorPair& pair : {config.colors.normal, config.colors.frame,
-                                  config.colors.highlight, config.colors.accent}) {
+    const ColorPair pairs[] = {config.colors.normal, config.colors.frame, config.colors.highlight,
+                               config.colors.accent};
+    for (const ColorPair& pair : pairs) {
         out.number(pair.fg);
         out.number(pair.bg);
     }

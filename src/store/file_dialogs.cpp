@@ -30,7 +30,7 @@ std::optional<std::string> enterFileName(App& app, int startColumn) {
 // below the same text. The bare file name is the working path again.
 void showErrorBox(App& app, int col, std::string_view message, std::string_view prompt,
                   std::string reason) {
-    constexpr int promptBoxInnerEnd = 69;
+    constexpr int promptBoxInnerEnd = promptBoxRight - 1;
     Screen& scr = app.scr();
     scr.clear();
     app.store.workingPath = app.store.currentFileName;
@@ -38,18 +38,20 @@ void showErrorBox(App& app, int col, std::string_view message, std::string_view 
     // Told once: a later failure without a reason of its own must not show it.
     clearFailureReason();
     const auto end = static_cast<std::size_t>(col) + message.size() + prompt.size() - 1;
+    int frame = wideBoxRight;
     if (!reason.empty()) {
         drawWidePromptBox(app.con, app.colors());
         writeCentredInBox(app, 14, reason);
     } else if (end <= promptBoxInnerEnd) {
         drawPromptBox(app.con, app.colors());
+        frame = promptBoxRight;
     } else {
         drawWideMessageBox(app.con, app.colors());
     }
     app.con.beep();
     scr.printAt(12, col, message);
     scr.print(prompt);
-    waitForEnter(app.con);
+    waitForEnter(app.con, frame - 1);
 }
 
 bool anyOfFirstFiveRecordsLoaded(const RecordStore& store) {
@@ -256,8 +258,7 @@ bool SaveWait::wait() {
         drawSharingNotice(app_, "Waiting for another copy to finish saving " + fitText(name_, 12) +
                                     "...");
         const std::string_view line = "[ESC] to stop";
-        const int col = centredInBox(line.size());
-        drawKeyLegendAt(app_.con, app_.colors(), 14, col, line, {{col, "[ESC]"}});
+        drawBracketedLegend(app_.con, app_.colors(), 14, centredInBox(line.size()), line);
     }
     // The wait itself: keys are heard, and a hang-up ends it (InputClosed).
     if (const std::optional<Key> key = app_.con.poll(sliceMs)) {
@@ -335,35 +336,26 @@ void showChangedOnDisk(App& app, std::string_view headline,
         const std::string host = writer->host.empty() ? "?" : fitText(writer->host, room);
         writeCentredInBox(app, 13, head + host + tail);
     }
-    // The keys offered, three blanks apart, each name in accent.
-    std::vector<std::pair<std::string_view, std::string_view>> parts;
-    if (offered.merge) parts.push_back({"[M]", " Merge"});
-    parts.push_back({"[O]", " Overwrite"});
-    if (offered.newName) parts.push_back({"[N]", " New filename"});
-    parts.push_back({"[ESC]", " for menu"});
+    // The keys offered, three blanks apart.
     std::string line;
-    for (const auto& [key, words] : parts) {
-        if (!line.empty()) line += "   ";
-        line += std::string(key) + std::string(words);
-    }
-    const int col = centredInBox(line.size());
-    Screen& scr = app.scr();
-    scr.printAt(14, col, line);
-    int at = col;
-    for (const auto& [key, words] : parts) {
-        writeIn(app.con, app.colors(), app.colors().accent, 14, at, key);
-        at += static_cast<int>(key.size() + words.size()) + 3;
-    }
+    if (offered.merge) line += "[M] Merge   ";
+    line += "[O] Overwrite   ";
+    if (offered.newName) line += "[N] New filename   ";
+    line += "[ESC] for menu";
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
 }
 
 namespace {
 
-// "NAME is in use by USER on HOST since HH:MM", fitted to the wide box.
+// "NAME is in use by USER on HOST since HH:MM", the day before the clock where
+// the hold began on another day, and "and N more" where other copies hold it
+// too; the host is cut so that it fits the wide box.
 std::string inUseText(std::string_view name, const Holder& holder) {
     const std::string user = holder.user.empty() ? "?" : fitText(holder.user, 16);
     const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
-    const std::string clock = sinceClock(holder.since);
-    const std::string tail = " since " + (clock.empty() ? "--:--" : clock);
+    const std::string clock = sinceDayAndClock(holder.since, std::time(nullptr));
+    std::string tail = " since " + (clock.empty() ? "--:--" : clock);
+    if (holder.others > 0) tail += " and " + std::to_string(holder.others) + " more";
     const int room = 77 - static_cast<int>(head.size() + tail.size());
     const std::string host = holder.host.empty() ? "?" : fitText(holder.host, room);
     return head + host + tail;
@@ -390,8 +382,7 @@ void tellSharingOff(App& app, std::string_view dosPath) {
     const std::string name = fitText(bareName(dosPath), 12);
     drawSharingNotice(app, "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
     const std::string_view line = "[ENTER] to continue";
-    const int col = centredInBox(line.size());
-    drawKeyLegendAt(app.con, app.colors(), 14, col, line, {{col, "[ENTER]"}});
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     for (;;) {
         if (app.con.waitKey().is(keys::enter)) break;
         app.con.beep();

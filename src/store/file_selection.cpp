@@ -31,7 +31,7 @@ ScreenId directoryError(App& app) {
     scr.print(" Data data was not found on drive ");
     scr.print(app.store.currentDrive);
     scr.print("  [ENTER] to continue");
-    waitForEnter(app.con);
+    waitForEnter(app.con, wideBoxRight - 1);
     scr.clear();
     return ScreenId::logoAndFirstMenu;
 }

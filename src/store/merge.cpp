@@ -362,14 +362,17 @@ bool applyMerge(const RecordMerge& merge, const std::vector<ConflictChoice>& cho
 Config mergeConfig(const Config& base, const Config& disk, const Config& here) {
     Config out = here;
     auto item = [](const auto& b, const auto& d, const auto& h, auto& o) { o = h != b ? h : d; };
-    ColorPair ColorRoles::*const roles[] = {&ColorRoles::normal, &ColorRoles::frame,
-                                            &ColorRoles::highlight, &ColorRoles::accent};
-    for (auto role : roles) {
-        const ColorPair &b = base.colors.*role, &d = disk.colors.*role, &h = here.colors.*role;
-        ColorPair& o = out.colors.*role;
+    const auto pair = [&](const ColorPair& b, const ColorPair& d, const ColorPair& h,
+                          ColorPair& o) {
         item(b.fg, d.fg, h.fg, o.fg);
         item(b.bg, d.bg, h.bg, o.bg);
-    }
+    };
+    const ColorRoles &b = base.colors, &d = disk.colors, &h = here.colors;
+    ColorRoles& o = out.colors;
+    pair(b.normal, d.normal, h.normal, o.normal);
+    pair(b.frame, d.frame, h.frame, o.frame);
+    pair(b.highlight, d.highlight, h.highlight, o.highlight);
+    pair(b.accent, d.accent, h.accent, o.accent);
     item(base.flagStartFile, disk.flagStartFile, here.flagStartFile, out.flagStartFile);
     item(base.defaultDrive, disk.defaultDrive, here.defaultDrive, out.defaultDrive);
     for (int i = 0; i < departmentCount; ++i) {

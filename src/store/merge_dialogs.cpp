@@ -126,9 +126,8 @@ std::optional<ConflictChoice> askConflict(App& app, const RecordConflict& confli
     scr.setColor(roles.frame);
     scr.printAt(24, 1, equalsRule);
     scr.setColor(roles.normal);
-    drawKeyLegend(app.con, roles, 25,
-                  "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu",
-                  {{1, "[D]"}, {19, "[H]"}, {42, "[B]"}, {58, "[ESC]"}});
+    drawBracketedLegend(app.con, roles, 25, 1,
+                        "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu");
     const Key key = waitForOneOf(app, {'D', 'H', 'B'}, false, true);
     if (key.is(keys::esc)) return std::nullopt;
     if (key.letter('D')) return ConflictChoice::disk;
@@ -151,8 +150,7 @@ void showMerged(App& app, const Tally& tally) {
                           std::to_string(tally.removed) + " removed at the other desk");
     if (!tally.keptHere.empty()) writeCentredInBox(app, 13, listed(tally.keptHere) + " kept as typed here");
     const std::string_view line = "[ENTER] to continue";
-    const int col = centredInBox(line.size());
-    drawKeyLegendAt(app.con, app.colors(), 14, col, line, {{col, "[ENTER]"}});
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     waitForOneOf(app, {}, true, false);
 }
 
@@ -163,8 +161,7 @@ ScreenId refuseTooMany(App& app, int count) {
     drawMergeBox(app, "The merged file would hold " + std::to_string(count) + " records, more than " +
                           std::to_string(maxRecords));
     const std::string_view line = "[N] New filename   [ESC] for menu";
-    const int col = centredInBox(line.size());
-    drawKeyLegendAt(app.con, app.colors(), 14, col, line, {{col, "[N]"}, {col + 19, "[ESC]"}});
+    drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     app.store.workingPath = app.store.currentFileName;
     if (waitForOneOf(app, {'N'}, false, true).letter('N')) return saveUnderNewName(app);
     app.quitAfterSave = false;

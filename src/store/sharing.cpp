@@ -305,10 +305,23 @@ std::string sinceClock(std::time_t since) {
     return text;
 }
 
+std::string sinceDayAndClock(std::time_t since, std::time_t now) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string clock = sinceClock(since);
+    struct tm then {
+    }, today{};
+    if (clock.empty() || !::localtime_r(&since, &then) || !::localtime_r(&now, &today))
+        return clock;
+    if (then.tm_year == today.tm_year && then.tm_yday == today.tm_yday) return clock;
+    return std::to_string(then.tm_mday) + " " + months[then.tm_mon % 12] + " " + clock;
+}
+
 std::optional<Holder> findHolder(const fs::path& file) {
     const int fd = openLockFile(file, false);
     if (fd < 0) return std::nullopt;
     std::optional<Holder> found;
+    int named = 0;
     // A copy's hold is a shared lock of the hold byte. An exclusive lock there
     // is no copy's, and keeps every copy from holding the file; a shared one
     // that is another program's cannot be told from a hold without a name.
@@ -340,6 +353,7 @@ std::optional<Holder> findHolder(const fs::path& file) {
             const std::size_t at = static_cast<std::size_t>(k * slotSize);
             if (at < slots.size()) {
                 Holder h = parseRecord(std::string_view(slots).substr(at, slotSize));
+                if (!h.user.empty()) ++named;
                 if (!h.user.empty() && (found->user.empty() || h.since < found->since))
                     found = std::move(h);
             }
@@ -347,6 +361,7 @@ std::optional<Holder> findHolder(const fs::path& file) {
         }
     }
     ::close(fd);
+    if (found && named > 1) found->others = named - 1;
     return found;
 }
 

@@ -47,14 +47,18 @@ struct Holder {
     std::string user;  // may be empty: a holder that could not leave its name
     std::string host;
     std::time_t since = 0;
+    int others = 0;  // how many more copies hold the file, each under its own name
 };
 
 // "HH:MM" of a holder's time, in local time; empty when it is unknown.
 std::string sinceClock(std::time_t since);
+// The same where the time lies on the local day of `now`; on another day the
+// day comes first, "2 Jan 13:08" (English month names, whatever the locale).
+std::string sinceDayAndClock(std::time_t since, std::time_t now);
 
-// Another copy that holds file, the one holding it longest; nothing when no
-// one does or locks cannot be asked about (no lock file, a server without
-// locks). A copy's own hold counts too: let go of it before asking. Ends
+// Another copy that holds file, the one holding it longest, with the count of
+// the others that hold it too; nothing when no one does or locks cannot be
+// asked about (no lock file, a server without locks). A copy's own hold counts too: let go of it before asking. Ends
 // after a bounded number of questions whatever locks others place; another
 // program's lock that looks like a hold is a holder without a name.
 std::optional<Holder> findHolder(const std::filesystem::path& file);

@@ -19,9 +19,9 @@ HighlightMenu::HighlightMenu(int column, int firstRow, std::vector<std::string> 
       idleSeconds_(idleSeconds),
       bar_(firstRow) {}
 
-void HighlightMenu::writeRow(Console& con, ColorPair pair, int row) {
+void HighlightMenu::writeRow(Console& con, Paint paint, int row) {
     Screen& s = con.screen();
-    s.setColor(pair);
+    s.setColor(paint);
     // An item from a file (a department name) never reaches column 80,
     // which would move it onto the next row.
     s.printAt(row, column_, fitText(items_[row - firstRow_], screenCols - column_));

@@ -40,7 +40,7 @@ public:
     void restartIdle(Console& con);
 
 private:
-    void writeRow(Console& con, ColorPair pair, int row);
+    void writeRow(Console& con, Paint paint, int row);
     void moveBar(Console& con, const ColorRoles& roles, int to);
     // Milliseconds the next poll may wait, or -1 for no limit.
     int pollTimeout(Console& con, bool ticking) const;

@@ -154,10 +154,10 @@ void alarmBeeps(Console& con) {
     }
 }
 
-void writeIn(Console& con, const ColorRoles& roles, ColorPair pair, int row, int col,
+void writeIn(Console& con, const ColorRoles& roles, Paint paint, int row, int col,
              std::string_view text) {
     Screen& s = con.screen();
-    s.setColor(pair);
+    s.setColor(paint);
     s.printAt(row, col, text);
     s.setColor(roles.normal);
 }
@@ -181,6 +181,22 @@ void drawKeyLegend(Console& con, const ColorRoles& roles, int row, std::string_v
     drawKeyLegendAt(con, roles, row, 1, line, names);
 }
 
+void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col,
+                         std::string_view line) {
+    Screen& s = con.screen();
+    s.setColor(roles.normal);
+    s.printAt(row, col, line);
+    s.setColor(roles.accent);
+    for (std::size_t open = line.find('['); open != std::string_view::npos;) {
+        const std::size_t close = line.find(']', open + 1);
+        if (close == std::string_view::npos) break;
+        s.locate(row, col + int(open) + 1);
+        for (std::size_t i = open + 1; i < close; ++i) s.putChar(std::uint8_t(line[i]));
+        open = line.find('[', close + 1);
+    }
+    s.setColor(roles.normal);
+}
+
 std::optional<bool> waitYesNo(Console& con, bool escAllowed) {
     for (;;) {
         const Key k = con.waitKey();
@@ -191,7 +207,7 @@ std::optional<bool> waitYesNo(Console& con, bool escAllowed) {
     }
 }
 
-void waitForEnter(Console& con) {
+void waitForEnter(Console& con, int lastCol) {
     Screen& s = con.screen();
     const int startRow = s.row(), startCol = s.col();
     s.showCursor(true);
@@ -207,7 +223,8 @@ void waitForEnter(Console& con) {
             continue;
         }
         // The echo stays on the message's row, so the screen never moves up.
-        if (!k.extended() && k.code >= 32 && s.row() == startRow && s.col() < screenCols)
+        if (!k.extended() && k.code >= 32 && s.row() == startRow &&
+            s.col() <= std::min(lastCol, screenCols - 1))
             s.putChar(k.code);
     }
     s.showCursor(false);

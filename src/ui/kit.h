@@ -47,6 +47,9 @@ void drawPromptBox(Console& con, const ColorRoles& roles);       // rows 11-13, 
 void drawWidePromptBox(Console& con, const ColorRoles& roles);   // rows 11-15, cols 1-79
 void drawWideMessageBox(Console& con, const ColorRoles& roles);  // rows 11-13, cols 1-79
 void drawSmallPromptBox(Console& con, const ColorRoles& roles);  // rows 11-13, cols 22-59
+// The right frame of the prompt box and of the wide boxes.
+inline constexpr int promptBoxRight = 70;
+inline constexpr int wideBoxRight = 79;
 
 // Code 218, 67 x 196, 191 at the cursor in the colours in force, then column 1
 // of the next row.
@@ -72,7 +75,7 @@ void flashCells(Console& con, int row, int col, int count, double seconds);
 void alarmBeeps(Console& con);
 
 // Writes text at (row, col) in the pair, then returns to `normal`.
-void writeIn(Console& con, const ColorRoles& roles, ColorPair pair, int row, int col,
+void writeIn(Console& con, const ColorRoles& roles, Paint paint, int row, int col,
              std::string_view text);
 
 // A key legend: the whole line in `normal`, then each key name in `accent` at
@@ -87,13 +90,20 @@ void drawKeyLegend(Console& con, const ColorRoles& roles, int row, std::string_v
 void drawKeyLegendAt(Console& con, const ColorRoles& roles, int row, int col, std::string_view line,
                      std::initializer_list<LegendKey> names);
 
+// A legend whose keys stand in brackets, "[O] Overwrite   [ESC] for menu",
+// from (row, col): the line in `normal`, then each name between brackets in
+// `accent`, the brackets staying in `normal` as drawKeyLegend leaves them.
+void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col,
+                         std::string_view line);
+
 // One key, not echoed: Y/y gives true, N/n false; Esc gives nullopt when
 // escAllowed. Every other key beeps and the wait goes on.
 std::optional<bool> waitYesNo(Console& con, bool escAllowed);
 
-// A line ended by Enter; what is typed is echoed and ignored. The cursor shows
-// during the wait.
-void waitForEnter(Console& con);
+// A line ended by Enter; what is typed is echoed and ignored. The echo stays on
+// the cursor's row and never passes lastCol, so it cannot run over the frame
+// of the box it is typed in. The cursor shows during the wait.
+void waitForEnter(Console& con, int lastCol = screenCols - 1);
 
 // Ends the run: clears in the colours in force, then in the pair.
 void endProgram(Console& con, ColorPair pair);

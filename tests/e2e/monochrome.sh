@@ -1,7 +1,7 @@
 # Terminals without colours (vt100, vt220, xterm-mono) and NO_COLOR set on
 # one that has them: the roles show by attributes, with no colour code sent.
 # The menu bar is in reverse video and follows the keys, the accent role is
-# bold where its colours differ from normal text's, everything else plain.
+# bold even where its colours are normal text's, everything else plain.
 source "$(dirname "$0")/lib/session.bash" "$@"
 
 expect_attrs() {  # ROW COL LEN ATTRS
@@ -24,7 +24,7 @@ wait_bar() {  # ROW
 }
 
 # SCHEME: the samples' (every role bright white, so the accent pair is the
-# normal one and stays plain) or F1's (accent 15 on 0, normal 7 on 0: bold).
+# normal one) or F1's (accent 15 on 0, normal 7 on 0): the accent bold in both.
 cases=(
     vt100:samples vt220:samples xterm-mono:samples tmux-256color+NO_COLOR:samples
     vt100:F1 xterm-mono:F1 tmux-256color+NO_COLOR:F1
@@ -32,10 +32,9 @@ cases=(
 for entry in "${cases[@]}"; do
     term=${entry%%:*} scheme=${entry#*:}
     rm -rf "$DATA" && mkdir "$DATA" && cp -R "$SAMPLES/." "$DATA/"
-    accent=- looks=plain
+    accent=b
     if [ "$scheme" = F1 ]; then
         sed -i '1s/^15,1,15,1,15,4,15,1,/7,0,15,0,0,15,15,0,/' "$DATA/QDLCOLOR.DAT"
-        accent=b looks=bold
     fi
     if [ "${term#*+}" = NO_COLOR ]; then export NO_COLOR=1; else unset NO_COLOR; fi
     start_program "${term%+*}"
@@ -68,6 +67,6 @@ for entry in "${cases[@]}"; do
     [ "$(wait_exit)" = 0 ] || fail "exit status $(cat "$E2E_DIR/status")"
     expect_terminal_restored
     tmux -L "$SOCK" kill-server
-    pass "$term, the $scheme scheme: the bar in reverse video, the accent $looks"
+    pass "$term, the $scheme scheme: the bar in reverse video, the accent bold"
 done
 unset NO_COLOR

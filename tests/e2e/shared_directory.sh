@@ -148,12 +148,16 @@ read_colors
 warning="** WARNING ** 8801.MMM was changed on disk since it was loaded"
 expect_colors 12 "$(centred ${#warning})" ${#warning} 11 1
 legend_col=$(centred 61)
-expect_colors 14 "$legend_col" 3 11 1
-expect_colors 14 $((legend_col + 3)) 9 15 1
-expect_colors 14 $((legend_col + 12)) 3 11 1
-expect_colors 14 $((legend_col + 15)) 13 15 1
-expect_colors 14 $((legend_col + 28)) 3 11 1
-expect_colors 14 $((legend_col + 47)) 5 11 1
+# Only the key names in accent: the brackets are normal text.
+expect_colors 14 "$legend_col" 1 15 1
+expect_colors 14 $((legend_col + 1)) 1 11 1
+expect_colors 14 $((legend_col + 2)) 11 15 1
+expect_colors 14 $((legend_col + 13)) 1 11 1
+expect_colors 14 $((legend_col + 14)) 15 15 1
+expect_colors 14 $((legend_col + 29)) 1 11 1
+expect_colors 14 $((legend_col + 30)) 18 15 1
+expect_colors 14 $((legend_col + 48)) 3 11 1
+expect_colors 14 $((legend_col + 51)) 10 15 1
 wait_bells B $((rung + 1))
 type_text x
 wait_bells B $((rung + 2))

@@ -79,6 +79,12 @@ FrameWriter::Style FrameWriter::styleOf(const Cell& c) const {
         s.fg = pcToTerminal[fg & 7] + (bright && codes_.brightColors ? 8 : 0);
         s.bg = pcToTerminal[bg];
         s.bold = bright && !codes_.brightColors;
+    } else if (c.role != Role::none) {
+        // The role the cell was written in, whatever its colours.
+        if (c.role == Role::highlight)
+            s.reverse = true;
+        else if (c.role == Role::accent)
+            (codes_.bold.empty() ? s.underline : s.bold) = true;
     } else {
         const ColorPair pair{fg, bg};
         if (pair == roles_.normal) return s;
@@ -88,6 +94,12 @@ FrameWriter::Style FrameWriter::styleOf(const Cell& c) const {
             (codes_.bold.empty() ? s.underline : s.bold) = true;
     }
     return s;
+}
+
+bool FrameWriter::looksSame(const Cell& a, const Cell& b) const {
+    // Colours show the cells, so a role alone changes nothing on screen.
+    if (codes_.colors) return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+    return a.ch == b.ch && styleOf(a) == styleOf(b);
 }
 
 std::string FrameWriter::moveBytes(int row, int col) const {
@@ -158,7 +170,7 @@ std::string FrameWriter::update(const Screen& screen) {
     for (int r = 0; r < screenRows; ++r) {
         for (int c = 0; c < screenCols; ++c) {
             const Cell& cell = screen.cell(r + 1, c + 1);
-            if (shownValid_ && cell == shown_[r][c]) continue;
+            if (shownValid_ && looksSame(cell, shown_[r][c])) continue;
             shown_[r][c] = cell;
             if (r == termRows_ - 1 && c == termCols_ - 1 && !codes_.lastCellSafe) continue;
             // A few unchanged cells in the style in force cost less to write

@@ -41,10 +41,11 @@ struct TerminalCodes {
 };
 
 // The colours of the roles that a terminal without colours shows by
-// attributes: cells in the highlight pair in reverse video, in the accent pair
-// bold (underlined where the terminal has no bold), all others plain. The
-// model holds colours, not roles, so a cell's pair names its role; a pair
-// that is also the normal one stays plain.
+// attributes: cells of the highlight role in reverse video, of the accent role
+// bold (underlined where the terminal has no bold), all others plain. A cell
+// written in a named role (Cell::role) shows that role whatever its colours;
+// only for a cell of no named role does its pair name the role, a pair that
+// is also the normal one staying plain.
 struct AttributeRoles {
     ColorPair normal{15, 1};
     ColorPair highlight{15, 4};
@@ -81,6 +82,7 @@ private:
         friend bool operator==(Style, Style) = default;
     };
     Style styleOf(const Cell& c) const;
+    bool looksSame(const Cell& a, const Cell& b) const;
     std::string moveBytes(int row, int col) const;  // the shortest move there
     void moveTo(std::string& out, int row, int col);
     void setStyle(std::string& out, Style s);

@@ -6,10 +6,13 @@ namespace quendal {
 
 Screen::Screen() { clear(); }
 
-void Screen::setColor(ColorPair c) { color_ = ColorPair{c.fg & 15, c.bg & 7}; }
+void Screen::setColor(Paint p) {
+    color_ = ColorPair{p.pair.fg & 15, p.pair.bg & 7};
+    role_ = p.role;
+}
 
 void Screen::clear() {
-    const Cell blank{' ', std::uint8_t(color_.fg), std::uint8_t(color_.bg)};
+    const Cell blank{' ', std::uint8_t(color_.fg), std::uint8_t(color_.bg), role_};
     // One row cell by cell, the others copied from it whole: a walk clears
     // the screen for every file.
     cells_[0].fill(blank);
@@ -26,7 +29,7 @@ void Screen::locate(int row, int col) {
 
 void Screen::scrollUp() {
     std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
-    const Cell blank{' ', std::uint8_t(color_.fg), std::uint8_t(color_.bg)};
+    const Cell blank{' ', std::uint8_t(color_.fg), std::uint8_t(color_.bg), role_};
     cells_[screenRows - 1].fill(blank);
 }
 
@@ -52,7 +55,7 @@ void Screen::advance() {
 
 void Screen::putChar(std::uint8_t ch) {
     if (pendingWrap_) newline();
-    cells_[row_ - 1][col_ - 1] = Cell{ch, std::uint8_t(color_.fg), std::uint8_t(color_.bg)};
+    cells_[row_ - 1][col_ - 1] = Cell{ch, std::uint8_t(color_.fg), std::uint8_t(color_.bg), role_};
     advance();
 }
 

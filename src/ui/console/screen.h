@@ -18,10 +18,40 @@ struct ColorPair {
     friend bool operator==(ColorPair, ColorPair) = default;
 };
 
+// The colour role a cell was written in, where the writer named one. A
+// terminal without colours shows roles rather than colours, and two roles of
+// a scheme may share their colours (the samples' accent is their normal).
+enum class Role : std::uint8_t { none, normal, frame, highlight, accent };
+
+// A role's colours as a scheme keeps them: the pair carries its role into
+// the cells written in it. Assigning colours to it keeps its role.
+struct RolePair : ColorPair {
+    Role role = Role::none;
+    constexpr RolePair() = default;
+    constexpr RolePair(int fg, int bg, Role r) : ColorPair{fg, bg}, role(r) {}
+    constexpr RolePair(const RolePair&) = default;
+    constexpr RolePair& operator=(const RolePair& p) { return *this = ColorPair(p); }
+    constexpr RolePair& operator=(ColorPair p) {
+        fg = p.fg;
+        bg = p.bg;
+        return *this;
+    }
+};
+
+// Colours to write in, with their role where it is known.
+struct Paint {
+    ColorPair pair;
+    Role role = Role::none;
+    constexpr Paint(ColorPair p) : pair(p) {}
+    constexpr Paint(const RolePair& p) : pair(p), role(p.role) {}
+    constexpr Paint(int fg, int bg) : pair{fg, bg} {}
+};
+
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t fg = 7;  // 0-15
     std::uint8_t bg = 0;  // 0-7
+    Role role = Role::none;
     friend bool operator==(Cell, Cell) = default;
 };
 
@@ -29,10 +59,12 @@ class Screen {
 public:
     Screen();
 
-    // Colours in force. A foreground keeps 0-15; a background 8-15 shows as n - 8.
-    void setColor(ColorPair c);
+    // Colours in force, and their role. A foreground keeps 0-15; a background
+    // 8-15 shows as n - 8.
+    void setColor(Paint p);
     void setColor(int fg, int bg) { setColor(ColorPair{fg, bg}); }
     ColorPair color() const { return color_; }
+    Role role() const { return role_; }
 
     // Fills every cell with blanks in the colours in force; cursor to 1,1.
     void clear();
@@ -71,6 +103,7 @@ private:
 
     std::array<std::array<Cell, screenCols>, screenRows> cells_{};
     ColorPair color_{};
+    Role role_ = Role::none;
     int row_ = 1, col_ = 1;
     bool pendingWrap_ = false;  // the last cell of row 25 was written
     bool cursorVisible_ = false;
