@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "qdl/load.h"
 #include "qdl/output.h"
@@ -168,6 +169,9 @@ struct Walk {
     int todayNumber;
     DueList* list;  // none: only the count is kept (--quiet)
     const fs::path& dir;
+    // A file reached again under another name (a link) is listed once, and
+    // the walk goes on past it.
+    OperandsOnce& once;
     int dueCount = 0;
     // What stopped a walk, said after the list so that it comes last.
     std::vector<std::string> problems;
@@ -203,6 +207,10 @@ struct Walk {
                 stop(shown, file.error == FileError::invalidName ? "not a DOS file name"
                                                                  : "cannot be read");
                 break;
+            }
+            if (!once.newFile(shown.string(), file.id)) {
+                name = nextWalkFile(*name, extension);
+                continue;
             }
             LoadFault fault;
             if (parseDataFile(file.bytes, *store, &fault) != LoadError::none) {
@@ -298,7 +306,9 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     }
 
     const Drives drives(dir);
-    Walk walk{drives, todayNumber, list ? &*list : nullptr, dir, 0, {}};
+    std::ostringstream notices;  // said after the list too, before the problems
+    OperandsOnce once(notices);
+    Walk walk{drives, todayNumber, list ? &*list : nullptr, dir, once, 0, {}};
     const std::string start = o.from ? *o.from : config->flagStartFile;
     for (const std::string& extension : extensions) walk.department(start, extension);
     if (list) list->finish();
@@ -312,6 +322,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     } else if ((o.output || list) && !output.finish(err)) {
         status = 2;
     }
+    err << notices.str();
     for (const std::string& p : walk.problems) err << p << "\n";
     if (!walk.problems.empty()) status = 2;
     return status;
