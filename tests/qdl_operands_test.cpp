@@ -2,6 +2,7 @@
 // whether it is named again by the same name or reached by another (a path
 // spelled otherwise, a symbolic or a hard link).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "qdl_run.h"
 
@@ -12,6 +13,20 @@ using quendal::test::TempDir;
 using quendal::test::writeFile;
 
 namespace fs = std::filesystem;
+
+// The number of records in a database that export -f sqlite wrote.
+int recordsIn(const fs::path& db) {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* s = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(handle, "select count(*) from records", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        count = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    return count;
+}
 
 TEST(QdlOperands, AFileNamedTwiceByAnyNameIsReadOnce) {
     TempDir dir;
@@ -80,6 +95,13 @@ TEST(QdlOperands, AFileNamedTwiceByAnyNameIsReadOnce) {
         r = qdl(sqlArgs);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, sqlOnce);
+        EXPECT_EQ(r.err, c.err);
+
+        const fs::path db = dir.path() / "out.db";
+        exportArgs.insert(exportArgs.begin() + 1, {"-f", "sqlite", "--force", "-o", db.string()});
+        r = qdl(exportArgs);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(recordsIn(db), 3);
         EXPECT_EQ(r.err, c.err);
     }
 }

@@ -119,7 +119,7 @@ bool CsvReader::start() {
 }
 
 std::string_view CsvReader::firstLine() {
-    if (!start() || !problem_.empty()) return {};
+    if (!start()) return {};
     // The first fill read a whole block, or the whole input.
     std::string_view rest(block_.data() + pos_, end_ - pos_);
     const std::size_t begin = std::min(rest.find_first_not_of("\r\n"), rest.size());

@@ -118,8 +118,8 @@ bool compile(sqlite3* db, const std::string& query, Statement& statement, Proble
     return true;
 }
 
-// The first `count` characters of UTF-8 text: bytes that begin one, as
-// columnsOf counts them.
+// The bytes of the first `count` characters of UTF-8 text (each begun by a
+// byte that is no continuation, as table.cpp counts columns), or all of it.
 std::size_t bytesOfCharacters(std::string_view utf8, std::size_t count) {
     std::size_t i = 0;
     for (; i < utf8.size(); ++i)
