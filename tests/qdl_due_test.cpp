@@ -420,6 +420,46 @@ TEST_F(DueFixture, SomethingNotAFileInTheWalkIsAnError) {
     }
 }
 
+// A flag file reached again under another name, a link in the walk or in
+// another department's, is listed once; the walk goes on past it.
+TEST_F(DueFixture, AFileReachedTwiceIsListedOnce) {
+    const auto same = [&](const std::string& again, const std::string& first) {
+        return "qdl: " + (dir.path() / again).string() + ": the same file as " +
+               (dir.path() / first).string() + "; read once\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string heads, err;
+    } cases[] = {
+        {"a link to the month before",
+         [](const fs::path& d) { fs::create_symlink(d / "1011.FFF", d / "1012.FFF"); },
+         "1011.FFF #1  due 2024-12-31\n1101.FFF #1  due 2024-01-01\n"
+         "1011.GGG #1  due 2024-03-01\n1012.GGG #1  due 2024-03-02\n",
+         same("1012.FFF", "1011.FFF")},
+        {"another department's file",
+         [](const fs::path& d) { fs::create_hard_link(d / "1101.FFF", d / "1011.GGG"); },
+         "1011.FFF #1  due 2024-12-31\n1012.FFF #1  due 2024-06-01\n"
+         "1101.FFF #1  due 2024-01-01\n1012.GGG #1  due 2024-03-02\n",
+         same("1011.GGG", "1101.FFF")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The fixture's two files again, but for the one made a link.
+        fs::remove(dir.path() / "1012.FFF");
+        fs::remove(dir.path() / "1011.GGG");
+        c.make(dir.path());
+        if (!fs::exists(dir.path() / "1012.FFF"))
+            put("1012.FFF", dataFile({flag("TOWER", "240601")}));
+        if (!fs::exists(dir.path() / "1011.GGG"))
+            put("1011.GGG", dataFile({flag("GATE", "240301")}));
+        const QdlRun r = due({"--date", "2024-12-31"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(heads(r.out), c.heads);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST_F(DueFixture, YearsFrom2000GiveFiveDigitNumbers) {
     put("1011.FFF", dataFile({flag("EARLY", "30205"), flag("NEXT DAY", "30206")}));
     const QdlRun r = due({"--department", "FFF", "--date", "2003-02-05"});

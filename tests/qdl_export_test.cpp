@@ -307,6 +307,8 @@ TEST(QdlExport, CsvHeaderNamesAreMadeUniqueAsMillerAndCsvkitMakeThem) {
 TEST_F(ExportFixture, FilesOfAnotherLayoutAreNamedOnceInCsvAndTheirRowsStillWritten) {
     const std::string same = (dir.path() / "8802.PPP").string();
     writeFile(same, readFile(ppp));
+    const std::string alike = (dir.path() / "1002.FFF").string();
+    writeFile(alike, readFile(fff));
     const std::string missing = (dir.path() / "8899.PPP").string();
     const auto warning = [](const std::string& file, const std::string& first) {
         return "qdl: " + file + ": field names differ from " + first + "'s; its rows are under " +
@@ -318,7 +320,7 @@ TEST_F(ExportFixture, FilesOfAnotherLayoutAreNamedOnceInCsvAndTheirRowsStillWrit
         int status;
     } cases[] = {
         {{ppp, same}, "", 0},
-        {{ppp, fff, same, fff}, warning(fff, ppp) + warning(fff, ppp), 0},
+        {{ppp, fff, same, alike}, warning(fff, ppp) + warning(alike, ppp), 0},
         // the header is the first file read, not the first named
         {{missing, fff, ppp}, "qdl: " + missing + ": not found\n" + warning(ppp, fff), 1},
     };
@@ -332,7 +334,8 @@ TEST_F(ExportFixture, FilesOfAnotherLayoutAreNamedOnceInCsvAndTheirRowsStillWrit
         std::string problem;
         ASSERT_TRUE(readCsv(r.out, rows, problem)) << problem;
         std::size_t records = 1;  // the header
-        for (const std::string& f : c.files) records += f == ppp || f == same ? 3 : f == fff;
+        for (const std::string& f : c.files)
+            records += f == ppp || f == same ? 3 : f == fff || f == alike;
         EXPECT_EQ(rows.size(), records);
     }
     // Each JSON object carries its own file's names.

@@ -252,11 +252,49 @@ TEST_F(ImportFixture, SemicolonAndTabDelimitedFilesImportWithTheDelimiterGiven) 
         ASSERT_EQ(r.status, 0) << c.options[0] << ": " << r.err;
         EXPECT_EQ(readFile(out), expected) << c.options[0];
     }
-    // The wrong delimiter finds one column.
+    // The wrong delimiter: the header says which is right.
     fs::remove(out);
-    EXPECT_EQ(import(cases[0].text).err, "qdl: " + csv + ": line 1: 1 column, 7 expected\n");
+    EXPECT_EQ(import(cases[0].text).err,
+              "qdl: " + csv + ": the header is separated by ';': give --delimiter ';'\n");
     EXPECT_EQ(import(commas, {"--delimiter", ";"}).err,
-              "qdl: " + csv + ": line 1: 1 column, 7 expected\n");
+              "qdl: " + csv + ": the header is separated by ',': give --delimiter ','\n");
+}
+
+// A header that holds none of the delimiter given but one other is refused
+// with the option to give, before any row is read; a header that holds
+// two others, or the one given, is read as it is.
+TEST_F(ImportFixture, AHeaderOfAnotherDelimiterNamesTheOptionToGive) {
+    const std::string semicolons = "the header is separated by ';': give --delimiter ';'";
+    const std::string tabs = "the header is separated by tabs: give --delimiter tab";
+    struct Case {
+        std::string text;
+        std::vector<std::string> options;
+        std::string problem;
+    } cases[] = {
+        {"DATE;SITE;A;B;C;D;DUE\r\n1;2;3;4;5;6;7\r\n", {}, semicolons},
+        // As spreadsheets save it: quoted, a byte-order mark, a decimal comma.
+        {"\xEF\xBB\xBF\"DATE\";\"SITE\";\"A\";\"B\";\"C\";\"D\";\"DUE\"\r\n1;2;3;4;5;6;7,5\r\n",
+         {},
+         semicolons},
+        {"\r\n\r\nDATE;SITE\n", {}, semicolons},  // the first line that is not empty
+        {"DATE\tSITE\tA\tB\tC\tD\tDUE\n1\t2\t3\t4\t5\t6\t7\n", {}, tabs},
+        {"DATE\tSITE\tA\tB\tC\tD\tDUE\n", {"--delimiter", ";"}, tabs},
+        // Names with semicolons in a CSV of commas, or two others: no guess.
+        {"DATE;SITE,A,B,C\r\n", {}, "line 1: 4 columns, 7 expected"},
+        {"DATE;SITE\tA\r\n", {}, "line 1: 1 column, 7 expected"},
+        {"DATE;SITE;A\r\n", {"--delimiter", ";"}, "line 1: 3 columns, 7 expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QdlRun r = import(c.text, c.options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qdl: " + csv + ": " + c.problem + "\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // From standard input too, named "-".
+    const QdlRun r = qdl({"import", "-", out}, "DATE;SITE;A;B;C;D;DUE\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: -: " + semicolons + "\n");
 }
 
 TEST_F(ImportFixture, WithSemicolonsACommaIsTheNumbersDecimalSign) {

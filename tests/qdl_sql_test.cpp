@@ -178,18 +178,36 @@ TEST(QdlSql, QueriesThatAreRefusedRunNothingAndExitTwo) {
         std::string err;
     };
     const Case cases[] = {
-        {{"sql", "select t9 from records"}, "qdl: sql: no such column: t9\n"},
-        {{"sql", "how much did we spend"}, "qdl: sql: near \"how\": syntax error\n"},
-        {{"sql", "select 1; drop table records"}, "qdl: sql: one statement only\n"},
-        {{"sql", "select 1; select 2"}, "qdl: sql: one statement only\n"},
-        {{"sql", "select 1; selec 2"}, "qdl: sql: one statement only\n"},
+        {{"sql", "select t9 from records"},
+         "qdl: sql: no such column: t9 (line 1, column 8)\n"
+         "  select t9 from records\n"
+         "         ^--- error here\n"},
+        {{"sql", "how much did we spend"},
+         "qdl: sql: near \"how\": syntax error (line 1, column 1)\n"
+         "  how much did we spend\n"
+         "  ^--- error here\n"},
+        {{"sql", "select 1; drop table records"},
+         "qdl: sql: one statement only (line 1, column 11)\n"
+         "  select 1; drop table records\n"
+         "            ^--- error here\n"},
+        {{"sql", "select 1; select 2"},
+         "qdl: sql: one statement only (line 1, column 11)\n"
+         "  select 1; select 2\n"
+         "            ^--- error here\n"},
+        {{"sql", "select 1;\n -- then\n ;selec 2"},
+         "qdl: sql: one statement only (line 3, column 3)\n"
+         "   ;selec 2\n"
+         "    ^--- error here\n"},
         {{"sql", "  ; -- nothing\n"}, "qdl: sql: no statement given\n"},
         {{"sql"}, "qdl: sql: no query given\n"},
         {{"sql", "-f", "x", "select 1"}, "qdl: sql: unknown format 'x' (text, tsv, csv or json)\n"},
         {{"sql", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
         {{"sql", "-f", "json", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
         // Control characters of a query come back visible, not to the terminal.
-        {{"sql", "select x\x1b[2J"}, "qdl: sql: unrecognized token: \"^[\"\n"},
+        {{"sql", "select x\x1b[2J"},
+         "qdl: sql: unrecognized token: \"^[\" (line 1, column 9)\n"
+         "  select x^[[2J\n"
+         "          ^--- error here\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -202,6 +220,52 @@ TEST(QdlSql, QueriesThatAreRefusedRunNothingAndExitTwo) {
     const QdlRun one = qdl({"sql", "-f", "csv", "select 1 as n;; -- the end\n/* really */ ;"});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, "n\r\n1\r\n");
+}
+
+// A mistake is placed as the sqlite3 shell places it: line and column in the
+// message, then the query's line and a caret under the place. The column
+// counts characters; the caret stands under the character as it is shown.
+TEST(QdlSql, AMistakeIsToldWithItsLineAndColumnAndACaret) {
+    struct Case {
+        const char* what;
+        std::string query, err;
+    };
+    const std::string a60(60, 'a');
+    const Case cases[] = {
+        {"a multi-line query", "select t1,\n       t9\n  from records",
+         "qdl: sql: no such column: t9 (line 2, column 8)\n"
+         "         t9\n"
+         "         ^--- error here\n"},
+        {"CR LF lines", "select 1,\r\n  x\r\n",
+         "qdl: sql: no such column: x (line 2, column 3)\n"
+         "    x\n"
+         "    ^--- error here\n"},
+        // é is two bytes, € three: t9 is at byte 24, character 20.
+        {"letters of two and three bytes",
+         "select '\xC3\xA9t\xC3\xA9', '\xE2\x82\xAC', t9 from records",
+         "qdl: sql: no such column: t9 (line 1, column 20)\n"
+         "  select '\xC3\xA9t\xC3\xA9', '\xE2\x82\xAC', t9 from records\n"
+         "                     ^--- error here\n"},
+        {"a tab, shown as ^I", "select\tt9 from records",
+         "qdl: sql: no such column: t9 (line 1, column 8)\n"
+         "  select^It9 from records\n"
+         "          ^--- error here\n"},
+        {"a line too long for the terminal, cut about the place",
+         "select '" + a60 + "' as a, t9, '" + a60 + "' as b from records",
+         "qdl: sql: no such column: t9 (line 1, column 77)\n  " + std::string(30, 'a') +
+             "' as a, t9, '" + std::string(33, 'a') + "\n" + std::string(40, ' ') +
+             "^--- error here\n"},
+        {"input that ends too soon: no place", "select 1 +\n", "qdl: sql: incomplete input\n"},
+        {"an error while running: no place", "select abs(-9223372036854775808)",
+         "qdl: sql: integer overflow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QdlRun r = qdl({"sql", c.query, sample("8801.PPP")});
+        EXPECT_EQ(r.status, usageStatus);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST(QdlSql, NoStatementReachesAFile) {
@@ -595,7 +659,8 @@ TEST_F(SqlTablesLikeRealOnes, EveryQueryGivesTheSameRows) {
         "select rowid from records where rowid = '121'",
         {"select rowid from records where rowid = 0 or rowid = 9999999", false},
         "select rowid from records where file in (select file from files where yymm is null)",
-        "select rowid from records where file in ('nowhere', (select file from files where rowid = 9))",
+        "select rowid from records where file in ('nowhere', (select file from files where rowid = "
+        "9))",
         "select file from files where department = 'MMM'",
         "select file from files where department is null",
         "select file from files where yymm = 8803",

@@ -246,6 +246,7 @@ int runCalendar(const Options& o, std::ostream& out, std::ostream& err) {
         output.stream().write(text.data(), std::streamsize(text.size()));
         if (!output.finish(err)) status = 2;
     }
+    err << walk.notices();
     for (const std::string& p : problems) err << p << "\n";
     return status;
 }

@@ -137,10 +137,14 @@ int runCheck(const Options& o, std::istream& in, std::ostream& out, std::ostream
         return usageStatus;
     }
     int status = 0;
+    // A notice comes after the problems of the files before it.
+    OperandsOnce once(err, [&] { out.flush(); });
     for (const std::string& file : o.operands) {
+        if (!once.newName(file)) continue;
         const std::string shown = visibleText(file);
         std::string unreadable;
         const FileRead read = readOperand(file, in, unreadable);
+        if (!once.newFile(file, read.id)) continue;
         if (read.error != FileError::none) {
             err << "qdl: " << shown << ": " << unreadable << "\n";
             status = 1;

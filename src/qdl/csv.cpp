@@ -1,5 +1,6 @@
 #include "qdl/csv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <streambuf>
 
@@ -102,19 +103,33 @@ bool CsvReader::readRow(CsvRow& row) {
     return true;
 }
 
+// Past a byte-order mark, once: false on a UTF-16 one.
+bool CsvReader::start() {
+    if (started_) return problem_.empty();
+    started_ = true;
+    fill(3);
+    const std::string_view head(block_.data() + pos_, end_ - pos_);
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        pos_ += 3;
+    } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+        problem_ = "UTF-16 text; save it as UTF-8 CSV";
+        return false;
+    }
+    return true;
+}
+
+std::string_view CsvReader::firstLine() {
+    if (!start()) return {};
+    // The first fill read a whole block, or the whole input.
+    std::string_view rest(block_.data() + pos_, end_ - pos_);
+    const std::size_t begin = std::min(rest.find_first_not_of("\r\n"), rest.size());
+    rest.remove_prefix(begin);
+    return rest.substr(0, rest.find_first_of("\r\n"));
+}
+
 bool CsvReader::next(CsvRow& row) {
     if (!problem_.empty()) return false;
-    if (!started_) {
-        started_ = true;
-        fill(3);
-        const std::string_view head(block_.data() + pos_, end_ - pos_);
-        if (head.starts_with("\xEF\xBB\xBF")) {
-            pos_ += 3;
-        } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
-            problem_ = "UTF-16 text; save it as UTF-8 CSV";
-            return false;
-        }
-    }
+    if (!start()) return false;
     for (;;) {
         // Empty lines are no rows; passed over in bulk, as a file may hold
         // a great many.

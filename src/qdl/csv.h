@@ -31,8 +31,13 @@ public:
     bool next(CsvRow& row);
     // Empty while the input reads well.
     const std::string& problem() const { return problem_; }
+    // The first line that is not empty, as it stands in the input (after a
+    // byte-order mark, without its line end; no more than the first block
+    // holds), for a look before its row is read: empty on a problem.
+    std::string_view firstLine();
 
 private:
+    bool start();
     bool fill(std::size_t wanted);
     int peek() { return pos_ < end_ || fill(1) ? std::uint8_t(block_[pos_]) : -1; }
     bool fail(std::size_t line, const std::string& what);

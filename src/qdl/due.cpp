@@ -189,6 +189,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
     } else if ((o.output || list) && !output.finish(err)) {
         status = 2;
     }
+    err << walk.notices();
     for (const std::string& p : problems) err << p << "\n";
     if (!problems.empty()) status = 2;
     return status;

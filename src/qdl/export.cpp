@@ -181,10 +181,14 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
         sink->write(chunk.data(), std::streamsize(chunk.size()));
         chunk.clear();
     };
+    // What came before a notice goes out before it.
+    OperandsOnce once(err, writeChunk);
     for (const std::string& name : o.operands) {
+        if (!once.newName(name)) continue;
         // A fresh store for each file, so no record of one leaks into another.
         auto store = std::make_unique<RecordStore>();
         const FileLoad load = loadOperand(name, in, *store);
+        if (!once.newFile(name, load.id)) continue;
         if (load.error != LoadError::none) {
             writeChunk();  // what came before the complaint goes out before it
             err << "qdl: " << visibleText(name) << ": " << visibleText(load.problem) << "\n";

@@ -152,6 +152,10 @@ void FlagWalk::department(const std::string& start, const std::string& extension
                  file.error == FileError::invalidName ? "not a DOS file name" : "cannot be read");
             break;
         }
+        if (!once_.newFile(shown.string(), file.id)) {
+            name = nextWalkFile(*name, extension);
+            continue;
+        }
         LoadFault fault;
         if (parseDataFile(file.bytes, *store, &fault) != LoadError::none) {
             stop(shown, faultText(fault, file.bytes));

@@ -6,10 +6,12 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qdl/load.h"
 #include "store/config_file.h"
 #include "store/drives.h"
 #include "store/record_store.h"
@@ -55,17 +57,22 @@ struct FlagFile {
 class FlagWalk {
 public:
     // Files are sought in dir; shown names are dir / name.
-    explicit FlagWalk(const std::filesystem::path& dir) : dir_(dir), drives_(dir) {}
+    explicit FlagWalk(const std::filesystem::path& dir) : dir_(dir), drives_(dir), once_(notices_) {}
 
     // Walks one department from the flag file start (YYMM), handing each
     // file that loads to loaded, in walk order. A file that exists but
-    // cannot be loaded ends the walk, and is told in problems.
+    // cannot be loaded ends the walk, and is told in problems. A file reached
+    // again under another name (a link, in this department or another) is
+    // handed over once, said in notices, and the walk goes on past it.
     void department(const std::string& start, const std::string& extension,
                     const std::function<void(const FlagFile&)>& loaded);
 
     // What stopped a walk, as "qdl: FILE: why; the walk stops here", to be
     // said after the output so that it comes last.
     const std::vector<std::string>& problems() const { return problems_; }
+    // What was read once of a file reached twice, to be said after the
+    // output and before the problems.
+    std::string notices() const { return notices_.str(); }
 
 private:
     bool somethingAt(const std::string& name) const;
@@ -74,6 +81,8 @@ private:
     std::filesystem::path dir_;
     Drives drives_;
     std::vector<std::string> problems_;
+    std::ostringstream notices_;
+    OperandsOnce once_;
 };
 
 }  // namespace quendal::qdl

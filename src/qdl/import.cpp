@@ -154,9 +154,28 @@ std::vector<std::string> namesBehind(const std::vector<std::string>& header, std
     return best;
 }
 
+// A header line without the delimiter is one column, never the seven; where
+// it holds one other delimiter that --delimiter takes, and only one, the CSV
+// is of that one (a spreadsheet's semicolons, a tab-separated export), and
+// the refusal says which to give.
+void refuseOtherDelimiter(std::string_view header, char delimiter) {
+    if (header.find(delimiter) != std::string_view::npos) return;
+    std::optional<char> other;
+    for (const char d : {',', ';', '\t'}) {
+        if (d == delimiter || header.find(d) == std::string_view::npos) continue;
+        if (other) return;
+        other = d;
+    }
+    if (!other) return;
+    if (*other == '\t') throw Refusal{"the header is separated by tabs: give --delimiter tab"};
+    const std::string shown = std::string("'") + *other + "'";
+    throw Refusal{"the header is separated by " + shown + ": give --delimiter " + shown};
+}
+
 // The records of the CSV into the store, read a row at a time: at the 121st
 // record the reading stops, whatever follows.
 void readStore(CsvReader& reader, char delimiter, RecordStore& store) {
+    refuseOtherDelimiter(reader.firstLine(), delimiter);
     CsvRow header;
     if (!reader.next(header))
         throw Refusal{reader.problem().empty() ? "no header row of field names" : reader.problem()};

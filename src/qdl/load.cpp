@@ -15,15 +15,15 @@ FileRead readInputFile(const std::filesystem::path& file, std::string& problem) 
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         problem = errno == ENOENT ? "not found" : std::strerror(errno);
-        return {FileError::notFound, {}};
+        return {FileError::notFound, {}, {}};
     }
     if (S_ISDIR(st.st_mode)) {
         problem = "is a directory";
-        return {FileError::notFound, {}};
+        return {FileError::notFound, {}, {}};
     }
     if (!S_ISREG(st.st_mode)) {
         problem = "not a regular file";
-        return {FileError::notFound, {}};
+        return {FileError::notFound, {}, {}};
     }
     FileRead read = readRegularFile(file);
     if (read.error != FileError::none) problem = "cannot be read";
@@ -62,12 +62,12 @@ FileRead readOperand(const std::string& operand, std::istream& in, std::string& 
         read.bytes.append(block, std::size_t(in.gcount()));
         if (read.bytes.size() > maxStandardInput) {
             problem = "more than 16 MiB, larger than any data file";
-            return {FileError::readFailed, {}};
+            return {FileError::readFailed, {}, {}};
         }
     }
     if (in.bad()) {
         problem = "cannot be read";
-        return {FileError::readFailed, {}};
+        return {FileError::readFailed, {}, {}};
     }
     return read;
 }
@@ -77,6 +77,7 @@ namespace {
 FileLoad loadRead(FileRead read, std::string problem, RecordStore& store) {
     FileLoad load;
     load.problem = std::move(problem);
+    load.id = read.id;
     if (read.error != FileError::none) {
         load.error = LoadError::fileError;
         load.fault.problem = LoadProblem::fileError;
@@ -102,24 +103,41 @@ FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& 
     return loadRead(std::move(read), std::move(problem), store);
 }
 
+void OperandsOnce::notice(const std::string& operand, const std::string& what) {
+    if (beforeNotice_) beforeNotice_();
+    err_ << "qdl: " << visibleText(operand) << ": " << what << "; read once\n";
+}
+
+bool OperandsOnce::newName(const std::string& operand) {
+    const auto [at, first] = told_.try_emplace(operand, false);
+    if (first) return true;
+    if (!at->second) notice(operand, "given more than once");
+    at->second = true;
+    return false;
+}
+
+bool OperandsOnce::newFile(const std::string& operand, const FileId& id) {
+    if (!id.known()) return true;
+    const auto [at, first] = files_.try_emplace({id.device, id.inode}, operand);
+    if (first) return true;
+    bool& told = told_[operand];
+    if (!told) notice(operand, "the same file as " + visibleText(at->second));
+    told = true;
+    return false;
+}
+
 bool loadEachOperandOnce(const std::vector<std::string>& operands, std::istream& in,
                          std::ostream& err, bool& allLoaded,
                          const std::function<bool(const std::string&, const RecordStore&)>& use) {
     allLoaded = true;
-    // Whether each operand has been seen, and its repeat told.
-    std::unordered_map<std::string_view, bool> seen;
+    OperandsOnce once(err);
     // One store for every file, emptied in place between them.
     auto store = std::make_unique<RecordStore>();
     for (const std::string& file : operands) {
-        const auto [at, first] = seen.try_emplace(file, false);
-        if (!first) {
-            if (!at->second)
-                err << "qdl: " << visibleText(file) << ": given more than once; read once\n";
-            at->second = true;
-            continue;
-        }
+        if (!once.newName(file)) continue;
         clearStore(*store, false);
         const FileLoad load = loadOperand(file, in, *store);
+        if (!once.newFile(file, load.id)) continue;
         if (load.error != LoadError::none) {
             err << "qdl: " << visibleText(file) << ": " << visibleText(load.problem) << "\n";
             allLoaded = false;

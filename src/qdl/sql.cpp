@@ -1,6 +1,10 @@
 // qdl sql: one SQL statement over data files loaded into memory.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
+#include "qdl/load.h"
 #include "qdl/output.h"
 #include "qdl/qdl.h"
 #include "qdl/record_tables.h"
@@ -49,18 +53,55 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+// What went wrong with the query, and where: the byte offset in the query of
+// the token SQLite names, or -1 where it names none.
+struct Problem {
+    std::string words;
+    int offset = -1;
+};
+
+// The offset of the token of SQLite's last error; -1 for an error of no
+// token (an overflow while running, input that ends too soon), and always
+// with a library older than 3.38, which does not tell.
+int errorOffset(sqlite3* db) {
+#if SQLITE_VERSION_NUMBER >= 3038000
+    return sqlite3_error_offset(db);
+#else
+    (void)db;
+    return -1;
+#endif
+}
+
+// Past blanks, semicolons and comments, to where a statement would begin.
+std::size_t statementStart(std::string_view query, std::size_t at) {
+    while (at < query.size()) {
+        const char c = query[at];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
+            ++at;
+        } else if (query.substr(at, 2) == "--") {
+            at = std::min(query.find('\n', at), query.size());
+        } else if (query.substr(at, 2) == "/*") {
+            const std::size_t end = query.find("*/", at + 2);
+            at = end == std::string_view::npos ? query.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
 // The query compiled, or the words of why not: SQLite's own, or "one
 // statement only" when anything but blanks, semicolons and comments follows
-// the first statement. Nothing of it has run.
-bool compile(sqlite3* db, const std::string& query, Statement& statement, std::string& problem) {
+// the first statement, placed where the second begins. Nothing of it has run.
+bool compile(sqlite3* db, const std::string& query, Statement& statement, Problem& problem) {
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db, query.data(), int(query.size()), 0, &statement.handle, &tail) !=
         SQLITE_OK) {
-        problem = sqlite3_errmsg(db);
+        problem = {sqlite3_errmsg(db), errorOffset(db)};
         return false;
     }
     if (!statement.handle) {
-        problem = "no statement given";
+        problem = {"no statement given"};
         return false;
     }
     // What is left compiles to nothing when it is only blanks, semicolons
@@ -70,10 +111,61 @@ bool compile(sqlite3* db, const std::string& query, Statement& statement, std::s
     if (tail < end &&
         (sqlite3_prepare_v3(db, tail, int(end - tail), 0, &next.handle, nullptr) != SQLITE_OK ||
          next.handle)) {
-        problem = "one statement only";
+        problem = {"one statement only",
+                   int(statementStart(query, std::size_t(tail - query.data())))};
         return false;
     }
     return true;
+}
+
+// The bytes of the first `count` characters of UTF-8 text (each begun by a
+// byte that is no continuation, as table.cpp counts columns), or all of it.
+std::size_t bytesOfCharacters(std::string_view utf8, std::size_t count) {
+    std::size_t i = 0;
+    for (; i < utf8.size(); ++i)
+        if ((std::uint8_t(utf8[i]) & 0xc0) != 0x80 && count-- == 0) break;
+    return i;
+}
+
+std::size_t charactersOf(std::string_view utf8) {
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(),
+                                     [](char c) { return (std::uint8_t(c) & 0xc0) != 0x80; }));
+}
+
+// How many characters of a query's line are shown around the place: with
+// the indent, a line of an 80-column terminal.
+constexpr std::size_t shownWidth = 76;
+
+// The problem as the sqlite3 shell shows one: the words with the place,
+// "(line 2, column 7)", then the query's line and a caret under the place.
+// The column counts characters, not bytes: it is where a person counts to
+// on the screen, and where the caret stands (é is two bytes and one
+// column). The line is shown as visibleText shows it, the caret under the
+// same character there; a long line is cut to the part about the place.
+void tellProblem(std::ostream& err, const Problem& problem, std::string_view query) {
+    err << "qdl: sql: " << visibleText(problem.words);
+    if (problem.offset < 0 || std::size_t(problem.offset) > query.size()) {
+        err << "\n";
+        return;
+    }
+    const auto offset = std::size_t(problem.offset);
+    const std::size_t begin = [&] {
+        const std::size_t end = query.find_last_of("\r\n", offset == 0 ? 0 : offset - 1);
+        return offset == 0 || end == std::string_view::npos ? 0 : end + 1;
+    }();
+    const std::size_t end = std::min(query.find_first_of("\r\n", offset), query.size());
+    const std::string_view before = query.substr(begin, offset - begin);
+    err << " (line " << lineAt(query, offset) << ", column " << charactersOf(before) + 1 << ")\n";
+
+    std::string line = visibleText(query.substr(begin, end - begin));
+    std::size_t caret = charactersOf(visibleText(before));
+    if (charactersOf(line) > shownWidth) {
+        const std::size_t from = caret > shownWidth / 2 ? caret - shownWidth / 2 : 0;
+        line.erase(0, bytesOfCharacters(line, from));
+        line.resize(bytesOfCharacters(line, shownWidth));
+        caret -= from;
+    }
+    err << "  " << line << "\n  " << std::string(caret, ' ') << "^--- error here\n";
 }
 
 void readCell(sqlite3_stmt* statement, int column, Cell& cell) {
@@ -129,8 +221,9 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     sqlite3* const db = tables.handle();
     sealOff(db);
     // Compiled before any file is read: a mistake in the query is told at once.
-    if (Statement check; !compile(db, query, check, problem)) {
-        err << "qdl: sql: " << visibleText(problem) << "\n";
+    Problem mistake;
+    if (Statement check; !compile(db, query, check, mistake)) {
+        tellProblem(err, mistake, query);
         return usageStatus;
     }
 
@@ -142,8 +235,8 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     tables.addFiles(files, in, err, allLoaded);
     // Compiled again over the rows: the plan weighs each table by its size.
     Statement statement;
-    if (!compile(db, query, statement, problem)) {
-        err << "qdl: sql: " << visibleText(problem) << "\n";
+    if (!compile(db, query, statement, mistake)) {
+        tellProblem(err, mistake, query);
         return usageStatus;
     }
 
@@ -163,7 +256,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         writer->row(cells);
     }
     if (rc != SQLITE_DONE) {
-        err << "qdl: sql: " << visibleText(sqlite3_errmsg(db)) << "\n";
+        tellProblem(err, {sqlite3_errmsg(db), errorOffset(db)}, query);
         return usageStatus;
     }
     if (writer) writer->finish();

@@ -626,9 +626,9 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where,
                       const BeforeWait& beforeWait) const {
     clearFailureReason();
     DosName dos;
-    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}};
+    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}, {}};
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
-    if (dir.empty()) return {FileError::driveNotReady, {}};
+    if (dir.empty()) return {FileError::driveNotReady, {}, {}};
     // The name in upper case is nearly always the name on disk, so it is
     // opened without a look first (a walk opens a thousand files); another
     // spelling is looked for only when that finds nothing.
@@ -677,10 +677,11 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     int fd = notice ? openCached(file, flags) : -1;
     if (fd < 0 && notice && wouldWait(errno)) tell();
     if (fd < 0) fd = ::open(file.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) return {FileError::notFound, {}};  // silent: simply not there
+    if (fd < 0 && errno == ENOENT)
+        return {FileError::notFound, {}, {}};  // silent: simply not there
     if (fd < 0) {
         noteFailure(errno, file);
-        return {FileError::readFailed, {}};
+        return {FileError::readFailed, {}, {}};
     }
     FileRead result;
     struct stat st {};
@@ -695,7 +696,10 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
         result.error = FileError::readFailed;
     }
     ::close(fd);
-    if (result.error != FileError::none) result.bytes.clear();
+    if (result.error != FileError::none)
+        result.bytes.clear();
+    else
+        result.id = {st.st_dev, st.st_ino};
     return result;
 }
 

@@ -58,9 +58,19 @@ void noteFailure(int error, const std::filesystem::path& path);
 // own mode and owner instead.
 void shareNewFile(int fd, const std::filesystem::path& file);
 
+// Which file a name led to: the device and inode of the file opened, so that
+// one file reached by two names (a link, "./" before it) can be told as one.
+// Unknown (none read) is all zero.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known() const { return inode != 0; }
+};
+
 struct FileRead {
     FileError error = FileError::none;
     std::string bytes;
+    FileId id;  // of the file read; unknown when the read failed
 };
 
 // Called once, before the first step of a read that would wait for the disk
