@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "harness.h"
@@ -493,6 +494,10 @@ TEST_F(DrivesTest, TheNextSaveRemovesTemporaryFilesAKilledSaveLeft) {
         {".8801.MMM." + here + "." + dead + ".tmp", true, false},
         {".8801.MMM.." + dead + ".0.tmp", true, false},
         {".8801.MMM.notes", true, false},
+        // The form qdl's outputs once had, which names no process: by age.
+        {".8801.MMM.qdl-Ab12Cd", true, true},
+        {".8801.MMM.qdl-Xy34Zw", false, false},
+        {".8801.MMM.qdl-Ab12C", true, false},
     };
     writeFile(data / "8801.MMM", "old");
     std::vector<std::string> expected = {"8801.MMM"};
@@ -564,6 +569,77 @@ TEST_F(DrivesTest, ATemporaryFileNamesItsMachineWithoutPoints) {
     });
     if (!named) GTEST_SKIP() << "a process may not have a machine name of its own here";
     EXPECT_EQ(readFile(data / "8801.MMM"), "new");
+}
+
+TEST_F(DrivesTest, AnAtomicFileWrittenInPiecesAppearsOnlyAtItsCommit) {
+    writeFile(data / "OUT.CSV", "old");
+    ASSERT_EQ(chmod((data / "OUT.CSV").c_str(), 0640), 0);
+    {
+        AtomicFile file;
+        ASSERT_EQ(file.open(data / "OUT.CSV"), FileError::none);
+        EXPECT_TRUE(file.write("one,"));
+        EXPECT_TRUE(file.write("two\n"));
+        EXPECT_EQ(readFile(data / "OUT.CSV"), "old");
+        EXPECT_EQ(readFile(file.temporaryPath()), "one,two\n");
+        EXPECT_EQ(file.commit(), FileError::none);
+    }
+    EXPECT_EQ(readFile(data / "OUT.CSV"), "one,two\n");
+    struct stat st {};
+    ASSERT_EQ(stat((data / "OUT.CSV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    {
+        AtomicFile dropped;
+        ASSERT_EQ(dropped.open(data / "OUT.CSV"), FileError::none);
+        dropped.write("half");
+    }  // never committed
+    {
+        AtomicFile noReplace;
+        EXPECT_EQ(noReplace.open(data / "OUT.CSV", false), FileError::exists);
+        AtomicFile late;
+        ASSERT_EQ(late.open(data / "NEW.CSV", false), FileError::none);
+        writeFile(data / "NEW.CSV", "theirs");  // another writer's, meanwhile
+        late.write("mine");
+        EXPECT_EQ(late.commit(), FileError::exists);
+    }
+    EXPECT_EQ(readFile(data / "OUT.CSV"), "one,two\n");
+    EXPECT_EQ(readFile(data / "NEW.CSV"), "theirs");
+    EXPECT_EQ(namesIn(data), (std::vector<std::string>{"NEW.CSV", "OUT.CSV"}));
+}
+
+TEST_F(DrivesTest, AWriteThatFailsFailsTheCommitWithItsReasonWhateverCameBetween) {
+    // A file size limit makes the second write fail (EFBIG); a read between
+    // forgets the thread's reason, which commit gives again.
+    writeFile(data / "8801.MMM", "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        AtomicFile file;
+        if (file.open(data / "OUT.CSV") != FileError::none || !file.write("12345")) _exit(4);
+        if (file.write("6789abcdef")) _exit(5);
+        (void)readRegularFile(data / "8801.MMM");
+        const bool refused = file.commit() == FileError::writeFailed;
+        _exit(refused && lastFailureReason() == std::strerror(EFBIG) ? 0 : 6);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"8801.MMM"});
+}
+
+TEST_F(DrivesTest, ATemporaryFileOfALongNameStaysWithinANamesLength) {
+    const std::string name(240, 'L');
+    ASSERT_EQ(writeFileAtomic(data / name, "new"), FileError::none);
+    EXPECT_EQ(readFile(data / name), "new");
+    // A killed writer's, of the name as cut, goes at the next write.
+    const std::string dead = std::to_string(aFinishedProcess());
+    const std::string left =
+        "." + name.substr(0, 255 - 64 - 27) + "." + thisHost() + "." + dead + ".0.tmp";
+    writeFile(data / left, "half");
+    ASSERT_EQ(writeFileAtomic(data / name, "newer"), FileError::none);
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{name});
 }
 
 TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {

@@ -265,12 +265,11 @@ TEST(GroupFiles, AFileThatIsThereKeepsItsModeAndOwner) {
     struct Kept {
         const char* name;
         mode_t mode;
-        bool ownerKept;  // qdl's outputs are the writer's, as a shell's > makes them
-    } const kept[] = {{"8806B.MMM", 0640, true},
-                      {printerFileName, 0600, true},
-                      {"QDLCOLOR.DAT", 0604, true},
-                      {"1001.FFF", 0600, true},
-                      {"OUT.CSV", 0600, false}};
+        bool ownerKept;
+    } const kept[] = {{"8806B.MMM", 0640, true}, {printerFileName, 0600, true},
+                      {"QDLCOLOR.DAT", 0604, true}, {"1001.FFF", 0600, true},
+                      {"OUT.CSV", 0600, true},   {"DUE.TXT", 0640, true},
+                      {"SUMS.CSV", 0660, true}};
     for (const Kept& k : kept) {
         writeFile(dir / k.name, "old");
         ASSERT_EQ(chown((dir / k.name).c_str(), nobody, nogroup), 0);

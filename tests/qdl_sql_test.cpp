@@ -200,7 +200,8 @@ TEST(QdlSql, QueriesThatAreRefusedRunNothingAndExitTwo) {
          "    ^--- error here\n"},
         {{"sql", "  ; -- nothing\n"}, "qdl: sql: no statement given\n"},
         {{"sql"}, "qdl: sql: no query given\n"},
-        {{"sql", "-f", "x", "select 1"}, "qdl: sql: unknown format 'x' (text, tsv, csv or json)\n"},
+        {{"sql", "-f", "x", "select 1"},
+         "qdl: sql: unknown format 'x' (text, tsv, csv, json or jsonl)\n"},
         {{"sql", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
         {{"sql", "-f", "json", "--bom", "select 1"}, "qdl: sql: --bom goes with tsv or csv only\n"},
         // Control characters of a query come back visible, not to the terminal.

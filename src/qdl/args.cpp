@@ -7,17 +7,19 @@ namespace quendal::qdl {
 
 namespace {
 
+// format: the forms -f names, split by "|", the first written when -f is
+// not given; empty for a subcommand without -f.
 struct CommandEntry {
     const char* name;
     Command command;
-    const char* format;  // written when -f is not given
+    const char* format;
 };
 
-constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv"},
-                                     {"due", Command::due, "text"},
+constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv|json|jsonl|sqlite"},
+                                     {"due", Command::due, "text|tsv|csv|json"},
                                      {"check", Command::check, ""},
                                      {"import", Command::import, "csv"},
-                                     {"sql", Command::sql, "text"},
+                                     {"sql", Command::sql, "text|tsv|csv|json|jsonl"},
                                      {"calendar", Command::calendar, ""}};
 
 // The options each subcommand takes; those with a value take it as the next
@@ -38,6 +40,7 @@ const OptionEntry optionTable[] = {
     {"--no-header", 0, false, {due, sql}},
     {"--bom", 0, false, {exportFiles, due, sql}},
     {"--lf", 0, false, {exportFiles, due, sql}},
+    {"--quote", 0, true, {exportFiles, due, sql}},
     {"--quiet", 0, false, {due}},
     {"--date", 0, true, {due}},
     {"--department", 0, true, {due, calendar}},
@@ -66,7 +69,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
     if (name == "--format")
         o.format = value;
     else if (name == "--output")
-        o.output = value;
+        o.output = value == "-" ? std::nullopt : std::optional<std::string>(value);
     else if (name == "--no-header")
         o.noHeader = true;
     else if (name == "--bom")
@@ -89,6 +92,12 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
         o.title = value;
     else if (name == "--date-line")
         o.dateLine = value;
+    else if (name == "--quote" && value != quoteValues[0] && value != quoteValues[1]) {
+        error = std::string("--quote takes ") + quoteValues[0] + " or " + quoteValues[1] +
+                ", not '" + value + "'";
+        return false;
+    } else if (name == "--quote")
+        o.quoteAll = value == quoteValues[1];
     else if (name == "--delimiter" && !parseDelimiter(value, o.delimiter)) {
         error = "the delimiter is ',', ';' or a tab, not '" + value + "'";
         return false;
@@ -104,10 +113,44 @@ const char* commandName(Command command) {
     return "";
 }
 
+std::vector<std::string> formatsOf(Command command) {
+    std::vector<std::string> forms;
+    for (const CommandEntry& c : commands) {
+        if (c.command != command) continue;
+        for (std::string_view rest = c.format; !rest.empty();) {
+            const std::size_t bar = rest.find('|');
+            forms.emplace_back(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+        }
+    }
+    return forms;
+}
+
 std::string defaultFormat(Command command) {
+    const std::vector<std::string> forms = formatsOf(command);
+    return forms.empty() ? "" : forms.front();
+}
+
+std::string formatChoices(Command command) {
+    const std::vector<std::string> forms = formatsOf(command);
+    std::string text;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (i) text += i + 1 == forms.size() ? " or " : ", ";
+        text += forms[i];
+    }
+    return text;
+}
+
+std::string formatAlternatives(Command command) {
+    std::string text;
+    for (const std::string& form : formatsOf(command)) text += (text.empty() ? "" : "|") + form;
+    return text;
+}
+
+Command commandNamed(std::string_view name) {
     for (const CommandEntry& c : commands)
-        if (c.command == command) return c.format;
-    return "";
+        if (name == c.name) return c.command;
+    return Command::none;
 }
 
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {

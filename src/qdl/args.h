@@ -2,6 +2,7 @@
 // qdl's command line: a subcommand, its options and its operands.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendal::qdl {
@@ -13,10 +14,12 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    // -f: export csv|json|jsonl|sqlite, due text|tsv|csv|json, sql
-    // text|tsv|csv|json, import csv. Empty: the subcommand's default.
+    // -f: one of formatsOf(command). Empty: the subcommand's default.
     std::string format;
-    std::optional<std::string> output;      // -o: export, due, sql, calendar; written atomically
+    // -o: export, due, sql, calendar; written atomically. "-" is no file:
+    // standard output, as without -o.
+    std::optional<std::string> output;
+    bool quoteAll = false;                  // export, due, sql: --quote all, every CSV text quoted
     bool noHeader = false;                  // due, sql: tsv and csv without the header row
     bool bom = false;                       // export, due, sql: a UTF-8 byte-order mark first
     bool lf = false;                        // export, due, sql: CSV lines end in LF alone
@@ -42,5 +45,20 @@ const char* commandName(Command command);
 
 // The format a subcommand writes when -f is not given.
 std::string defaultFormat(Command command);
+
+// The forms -f names for a subcommand (for import, the input's), the default
+// first; none for one without -f. The one list that the parsing, the
+// message of a form unknown, --help, the completion and the manual page
+// follow (tests hold the last two to it, through `qdl --list-formats CMD`).
+std::vector<std::string> formatsOf(Command command);
+// The forms as a message lists them: "csv, json, jsonl or sqlite".
+std::string formatChoices(Command command);
+// The forms as a usage line shows them: "csv|json|jsonl|sqlite".
+std::string formatAlternatives(Command command);
+// The subcommand of that name; Command::none for any other name.
+Command commandNamed(std::string_view name);
+
+// What --quote takes, the default first.
+inline constexpr const char* quoteValues[] = {"minimal", "all"};
 
 }  // namespace quendal::qdl

@@ -6,21 +6,62 @@
 # The options of each subcommand, as src/qdl/args.cpp takes them.
 _qdl_options() {
     case $1 in
-        export) echo "-f --format -o --output --bom --lf --force" ;;
-        due) echo "-f --format -o --output --no-header --bom --lf --quiet --date --department --from" ;;
+        export) echo "-f --format -o --output --bom --lf --quote --force" ;;
+        due) echo "-f --format -o --output --no-header --bom --lf --quote --quiet --date --department --from" ;;
         check) echo "" ;;
         import) echo "-f --format --delimiter --force --title --date-line" ;;
-        sql) echo "-f --format -o --output --no-header --bom --lf" ;;
+        sql) echo "-f --format -o --output --no-header --bom --lf --quote" ;;
         calendar) echo "-o --output --from --until --department" ;;
     esac
 }
 
+# The forms of -f, as `qdl --list-formats SUBCOMMAND` lists them (a test
+# holds the two together).
 _qdl_formats() {
     case $1 in
         export) echo "csv json jsonl sqlite" ;;
-        due | sql) echo "text tsv csv json" ;;
+        due) echo "text tsv csv json" ;;
+        sql) echo "text tsv csv json jsonl" ;;
         import) echo "csv" ;;
     esac
+}
+
+# The extensions of the departments in DIR/QDLCOLOR.DAT, as --department
+# takes them: the second item of each line after the first, blanks trimmed,
+# the placeholder * and anything that cannot stand in a file name left out.
+_qdl_departments() {
+    local settings=${1:-.}/QDLCOLOR.DAT line ext seen=" " first=true
+    [[ -r $settings && -f $settings ]] || return 0
+    local re='^"([^"]|"")*","([^"]*)"$' usable='^[A-Za-z0-9_@#$%&!~^{}()-]{1,3}$'
+    while IFS= read -r line || [[ -n $line ]]; do
+        if [[ $first == true ]]; then first=false; continue; fi
+        line=${line%$'\r'}
+        [[ $line =~ $re ]] || continue
+        ext=${BASH_REMATCH[2]}
+        ext=${ext#"${ext%%[! ]*}"}
+        ext=${ext%"${ext##*[! ]}"}
+        [[ $ext =~ $usable ]] || continue
+        [[ $seen == *" ${ext^^} "* ]] && continue
+        seen+="${ext^^} "
+        echo "$ext"
+    done <"$settings"
+}
+
+# What the file layer keeps beside the files, which no one types: lock files
+# (.NAME.lock) and the temporary files of a write (.NAME.HOST.PID.N.tmp, and
+# the .NAME.qdl-XXXXXX of earlier versions).
+_qdl_drop_own_files() {
+    local kept=() reply name
+    for reply in "${COMPREPLY[@]}"; do
+        name=${reply%/}
+        name=${name##*/}
+        if [[ $name =~ ^\..+\.lock$ || $name =~ ^\..+\.[0-9]+\.[0-9]+\.tmp$ ||
+            $name =~ ^\..+\.qdl-[A-Za-z0-9]{6}$ ]]; then
+            continue
+        fi
+        kept+=("$reply")
+    done
+    COMPREPLY=("${kept[@]}")
 }
 
 # Files, or directories with -d: bash-completion's _filedir where it is
@@ -28,16 +69,17 @@ _qdl_formats() {
 _qdl_files() {
     if declare -F _filedir >/dev/null; then
         _filedir "$@"
-        return
-    fi
-    local IFS=$'\n'
-    if [[ $1 == -d ]]; then
-        COMPREPLY=($(compgen -d -- "$cur"))
     else
-        COMPREPLY=($(compgen -f -- "$cur"))
+        local IFS=$'\n'
+        if [[ $1 == -d ]]; then
+            COMPREPLY=($(compgen -d -- "$cur"))
+        else
+            COMPREPLY=($(compgen -f -- "$cur"))
+        fi
+        # Outside a completion (a test calling the function) compopt refuses.
+        compopt -o filenames 2>/dev/null
     fi
-    # Outside a completion (a test calling the function) compopt refuses.
-    compopt -o filenames 2>/dev/null
+    _qdl_drop_own_files
 }
 
 _qdl() {
@@ -59,7 +101,7 @@ _qdl() {
 
     # The subcommand, the operands before the cursor, and whether "--" ended
     # the options.
-    local command= operands=0 ended=false i word
+    local command= operands=0 ended=false i word first=
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ $ended == false && $word == -- && -n $command ]]; then
@@ -68,7 +110,7 @@ _qdl() {
             # A value given as the next word (or after "=", which bash
             # makes a word of its own) is not an operand.
             case $word in
-                -f | --format | -o | --output | --date | --department | --from | --until | \
+                -f | --format | -o | --output | --quote | --date | --department | --from | --until | \
                     --title | --date-line | --delimiter)
                     if [[ ${words[i + 1]-} == = ]]; then ((i += 2)); else ((i++)); fi
                     ;;
@@ -77,6 +119,7 @@ _qdl() {
             command=$word
         elif [[ $word != = ]]; then
             ((operands++))
+            [[ -n $first ]] || first=$word
         fi
     done
 
@@ -99,6 +142,17 @@ _qdl() {
                 _qdl_files
                 return
                 ;;
+            --quote)
+                COMPREPLY=($(compgen -W "minimal all" -- "$cur"))
+                return
+                ;;
+            --department)
+                # Those of the directory that due reads, as typed so far.
+                local IFS=$'\n' dir=$first
+                [[ $dir == "~"* ]] && dir=$HOME${dir#"~"}
+                COMPREPLY=($(compgen -W "$(_qdl_departments "${dir:-.}")" -- "$cur"))
+                return
+                ;;
             --delimiter)
                 # Quoted as typed: a bare ; would end the command.
                 local value
@@ -109,7 +163,7 @@ _qdl() {
                 done
                 return
                 ;;
-            --date | --department | --from | --until | --title | --date-line)
+            --date | --from | --until | --title | --date-line)
                 COMPREPLY=()
                 return
                 ;;

@@ -120,15 +120,10 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
         err << "qdl: due: one directory at most\n";
         return usageStatus;
     }
+    // The text form is due's own; the others are the table writer's.
     std::optional<TableFormat> table;
-    if (o.format != "text") {
-        table = tableFormat(o.format);
-        if (!table || *table == TableFormat::jsonl || *table == TableFormat::text) {
-            err << "qdl: due: unknown format '" << visibleText(o.format)
-                << "' (text, tsv, csv or json)\n";
-            return usageStatus;
-        }
-    }
+    if (o.format != "text") table = tableFormat(o.format);
+    if (refusedForm(o, err) || (o.format != "text" && !table)) return usageStatus;
     if (o.bom && (!table || *table == TableFormat::json)) {
         err << "qdl: due: --bom goes with tsv or csv only\n";
         return usageStatus;
@@ -161,6 +156,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
         style.header = !o.noHeader;
         style.bom = o.bom;
         style.lf = o.lf;
+        style.quoteAll = o.quoteAll;
         list.emplace(target, table, style);
     }
 

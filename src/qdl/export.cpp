@@ -28,7 +28,7 @@ void appendCount(std::string& out, int n) {
 // The header's names made unique as miller and csvkit make them, so that
 // every column can be told by its name: the samples' four "ACTION NEEDED"
 // become ACTION NEEDED, ACTION NEEDED_2 ... (import takes them back).
-void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd) {
+void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd, bool quoteAll) {
     std::vector<std::string> names = {"file", "record"};
     for (const std::string& name : store.fieldNames) names.push_back(cp437ToUtf8(name));
     std::vector<std::string> blanks(2);
@@ -36,14 +36,17 @@ void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd) 
     const std::vector<std::string> unique = uniqueNames(names, blanks);
     for (std::size_t i = 0; i < unique.size(); ++i) {
         if (i) out += ',';
-        appendCsvField(out, unique[i]);
+        appendCsvField(out, unique[i], quoteAll);
     }
     out += lineEnd;
 }
 
-void csvRows(std::string& out, const std::string& file, const RecordStore& store, bool crlf) {
+// With quoteAll every text is quoted, the file's name too; the record's
+// number and the number stay bare, numbers to a spreadsheet.
+void csvRows(std::string& out, const std::string& file, const RecordStore& store, bool crlf,
+             bool quoteAll) {
     std::string fileField;
-    appendCsvField(fileField, file);
+    appendCsvField(fileField, file, quoteAll);
     for (int i = 1; i <= store.recordCount; ++i) {
         const Record& r = store.record(i);
         // Room for the row at its longest, written in place, then cut to size.
@@ -57,7 +60,7 @@ void csvRows(std::string& out, const std::string& file, const RecordStore& store
         p = std::to_chars(p, p + 11, i).ptr;
         for (const std::string& t : r.text) {
             *p++ = ',';
-            p = writeCsvCp437Field(p, t);
+            p = writeCsvCp437Field(p, t, quoteAll);
         }
         *p++ = ',';
         p = writeDecimalNumber(p, r.number);
@@ -152,8 +155,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     } else if (o.format == "jsonl") {
         form = Form::jsonl;
     } else {
-        err << "qdl: export: unknown format '" << visibleText(o.format)
-            << "' (csv, json, jsonl or sqlite)\n";
+        refusedForm(o, err);
         return usageStatus;
     }
     // JSON is UTF-8 without a mark (RFC 8259), and JSON readers refuse one.
@@ -205,7 +207,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
                 break;
             case Form::csv:
                 if (first) {
-                    csvHeader(chunk, *store, lineEnd);
+                    csvHeader(chunk, *store, lineEnd, o.quoteAll);
                     firstFile = name;
                     firstNames = store->fieldNames;
                 } else if (store->fieldNames != firstNames) {
@@ -215,7 +217,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
                         << visibleText(firstFile) << "'s; its rows are under "
                         << visibleText(firstFile) << "'s header\n";
                 }
-                csvRows(chunk, name, *store, !o.lf);
+                csvRows(chunk, name, *store, !o.lf, o.quoteAll);
                 break;
         }
         first = false;

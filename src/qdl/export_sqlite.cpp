@@ -1,6 +1,4 @@
 // qdl export --format sqlite: data files as a database written whole.
-#include <sys/stat.h>
-
 #include "qdl/database.h"
 #include "qdl/output.h"
 #include "qdl/qdl.h"
@@ -36,24 +34,24 @@ int runExportSqlite(const Options& o, std::istream& in, std::ostream& err) {
         return usageStatus;
     };
 
+    // Without --force a database there is not replaced, nor one that
+    // appears while this one is built.
     AtomicOutput file;
     std::string problem;
-    if (!file.open(target, problem)) return cannotWrite(problem);
-    // SQLite writes the temporary file itself, which a device has none of.
-    if (file.temporaryPath().empty()) return cannotWrite("not a regular file");
-    struct stat st {};
-    if (!o.force && ::lstat(target.c_str(), &st) == 0) {
+    if (!file.open(target, problem, o.force)) {
+        if (problem != "exists") return cannotWrite(problem);
         refuseExisting(target, err);
         return 1;
     }
+    // SQLite writes the temporary file itself, which a device has none of.
+    if (file.temporaryPath().empty()) return cannotWrite("not a regular file");
 
     RecordDatabase db;
     bool allLoaded = true;
     if (!db.open(file.temporaryPath(), problem) ||
         !db.addFiles(o.operands, in, err, allLoaded, problem) || !db.close(problem))
         return cannotWrite(problem);
-    // Without --force a database that appeared meanwhile is not replaced either.
-    if (!file.commit(problem, o.force)) {
+    if (!file.commit(problem)) {
         if (problem != "exists") return cannotWrite(problem);
         refuseExisting(target, err);
         return 1;

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "qdl/text.h"
-#include "store/drives.h"
 
 namespace quendal::qdl {
 
@@ -17,12 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A stream buffer writing to a file descriptor in blocks; a failed write
-// leaves the stream bad, and commit then refuses to put the file in place.
-class FdBuffer : public std::streambuf {
+// A stream buffer handing its bytes on in blocks, to the atomic file or to a
+// device; a failed write leaves the stream bad, and commit then refuses to
+// put the file in place.
+class BlockBuffer : public std::streambuf {
 public:
-    explicit FdBuffer(int fd) : fd_(fd), block_(64 * 1024) { setp(block_.data(), block_.data() + block_.size()); }
-    // The errno of the write that failed; 0 while none has.
+    BlockBuffer(AtomicFile* file, int device) : file_(file), device_(device), block_(64 * 1024) {
+        setp(block_.data(), block_.data() + block_.size());
+    }
+    // The errno of a device's write that failed; 0 while none has (the
+    // atomic file keeps its own).
     int error() const { return error_; }
 
 protected:
@@ -37,45 +41,44 @@ protected:
     int sync() override { return drain() ? 0 : -1; }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         if (n >= std::streamsize(block_.size())) {
-            if (!drain() || !writeAll(s, std::size_t(n))) return 0;
+            if (!drain() || !put({s, std::size_t(n)})) return 0;
             return n;
         }
         return std::streambuf::xsputn(s, n);
     }
 
 private:
-    bool writeAll(const char* p, std::size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fd_, p, n);
+    bool put(std::string_view bytes) {
+        if (bytes.empty()) return true;
+        if (file_) return file_->write(bytes);
+        while (!bytes.empty()) {
+            const ssize_t w = ::write(device_, bytes.data(), bytes.size());
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 error_ = w < 0 ? errno : EIO;
                 return false;
             }
-            p += w;
-            n -= std::size_t(w);
+            bytes.remove_prefix(std::size_t(w));
         }
         return true;
     }
     bool drain() {
-        const bool ok = writeAll(pbase(), std::size_t(pptr() - pbase()));
+        const bool ok = put({pbase(), std::size_t(pptr() - pbase())});
         setp(block_.data(), block_.data() + block_.size());
         return ok;
     }
 
-    int fd_;
+    AtomicFile* file_;
+    int device_;
     std::vector<char> block_;
     int error_ = 0;
 };
 
-fs::path directoryOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-// The file layer's words for the failure, so that a refusal names the owner
-// and mode of what refused, as the program tells it.
-std::string errnoText(const fs::path& concerned) {
-    return failureReason(errno, concerned);
+// The file layer's words for the last failure, so that a refusal names the
+// owner and mode of what refused, as the program tells it.
+std::string lastReason() {
+    const std::string reason = lastFailureReason();
+    return reason.empty() ? "write failed" : reason;
 }
 
 }  // namespace
@@ -83,11 +86,10 @@ std::string errnoText(const fs::path& concerned) {
 AtomicOutput::~AtomicOutput() {
     stream_.reset();
     buffer_.reset();
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (device_ >= 0) ::close(device_);
 }
 
-bool AtomicOutput::open(const fs::path& target, std::string& problem) {
+bool AtomicOutput::open(const fs::path& target, std::string& problem, bool replace) {
     // A link is written through onto its target, as a shell's > would.
     target_ = followPermittedLinks(target);
     if (target_.empty()) {
@@ -100,81 +102,63 @@ bool AtomicOutput::open(const fs::path& target, std::string& problem) {
             problem = "is a directory";
             return false;
         }
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) {
-            problem = errno == ENXIO ? "a FIFO that nobody reads" : errnoText(target_);
+        device_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (device_ < 0) {
+            problem = errno == ENXIO ? "a FIFO that nobody reads" : failureReason(errno, target_);
             return false;
         }
-        (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        (void)::fcntl(device_, F_SETFL, ::fcntl(device_, F_GETFL) & ~O_NONBLOCK);
+        buffer_ = std::make_unique<BlockBuffer>(nullptr, device_);
     } else {
-        const fs::path dir = directoryOf(target_);
-        std::string name = (dir / ("." + target_.filename().string() + ".qdl-XXXXXX")).string();
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            problem = errnoText(dir);
-            return false;
+        switch (file_.open(target, replace)) {
+            case FileError::none:
+                break;
+            case FileError::exists:
+                problem = "exists";
+                return false;
+            default:
+                problem = lastReason();
+                return false;
         }
-        temp_ = name;
+        buffer_ = std::make_unique<BlockBuffer>(&file_, -1);
     }
-    buffer_ = std::make_unique<FdBuffer>(fd_);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
     return true;
 }
 
-bool AtomicOutput::commit(std::string& problem, bool replace) {
+bool AtomicOutput::commit(std::string& problem) {
     if (stream_) stream_->flush();
     const bool written = stream_ && *stream_;
-    const int writeError = buffer_ ? static_cast<FdBuffer&>(*buffer_).error() : 0;
+    const int deviceError = buffer_ ? static_cast<BlockBuffer&>(*buffer_).error() : 0;
     stream_.reset();
     buffer_.reset();
-    if (!written) {
-        problem = writeError != 0 ? std::strerror(writeError) : "write failed";
-        return false;
+    if (device_ >= 0) {  // nothing to put in place
+        const bool closed = ::close(device_) == 0;
+        const int closeError = errno;
+        device_ = -1;
+        if (!written)
+            problem = deviceError != 0 ? std::strerror(deviceError) : "write failed";
+        else if (!closed)
+            problem = failureReason(closeError, target_);
+        return written && closed;
     }
-    if (temp_.empty()) {  // a device: nothing to put in place
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (!closed) problem = errnoText(target_);
-        return closed;
-    }
-    // The file gets the mode a new file gets (mkstemp makes it private), or
-    // the mode of the file it replaces.
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0) {
-        (void)::fchmod(fd_, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd_, 0666 & ~mask);
-        shareNewFile(fd_, target_);
-    }
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
-        problem = errnoText(temp_);
-        return false;
-    }
-    fd_ = -1;
-    // A directory that refuses names itself; a sticky one refuses another
-    // user's file (EPERM), which is then named.
-    const auto renameProblem = [&] {
-        return errnoText(errno == EACCES ? directoryOf(target_) : target_);
-    };
-    if (replace) {
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-            problem = renameProblem();
+    // A stream gone bad is a write the file refused, and commit refuses the
+    // file with that write's reason.
+    switch (file_.commit()) {
+        case FileError::none:
+            return true;
+        case FileError::exists:
+            problem = "exists";
             return false;
-        }
-    } else if (!placeNew(temp_, target_)) {
-        problem = errno == EEXIST ? "exists" : renameProblem();
-        return false;
+        default:
+            problem = lastReason();
+            return false;
     }
-    temp_.clear();
-    syncDirectoryOf(target_);
-    return true;
 }
 
 bool CommandOutput::open(const std::optional<std::string>& path, std::ostream& err) {
-    path_ = path;
+    // "-" is standard output, as curl -o and sort -o take it.
+    path_ = path && *path != "-" ? path : std::nullopt;
     if (!path_) return true;
     std::string problem;
     if (file_.open(*path_, problem)) return true;

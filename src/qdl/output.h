@@ -1,13 +1,17 @@
 #pragma once
-// Output to a named file that appears whole or not at all: written into a
-// temporary file beside it, synced, and renamed over it at the end. A device
-// or FIFO (-o /dev/stdout) is written straight, as it cannot be replaced.
+// Output to a named file that appears whole or not at all, through the file
+// layer's AtomicFile, as the program's saves are written: a temporary file
+// beside it, synced, and renamed over it at the end, keeping the mode and
+// owner of the file it replaces. A device or FIFO (-o /dev/stdout) is written
+// straight, as it cannot be replaced.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
+
+#include "store/drives.h"
 
 namespace quendal::qdl {
 
@@ -20,31 +24,34 @@ public:
     ~AtomicOutput();
 
     // Makes the temporary file beside target. False, with the reason in
-    // problem ("No such file or directory"), when it cannot be made.
-    bool open(const std::filesystem::path& target, std::string& problem);
+    // problem ("No such file or directory"), when it cannot be made; unless
+    // replace, an existing target is refused there and problem says "exists".
+    bool open(const std::filesystem::path& target, std::string& problem, bool replace = true);
 
     // A buffered stream to the temporary file.
     std::ostream& stream() { return *stream_; }
     // The temporary file by name, for a writer that opens it itself
     // (SQLite); empty for a device written straight.
-    const std::filesystem::path& temporaryPath() const { return temp_; }
+    const std::filesystem::path& temporaryPath() const { return file_.temporaryPath(); }
 
     // Flushes, syncs and renames the temporary file over the target; unless
-    // replace, an existing target is left and problem says "exists". False
-    // with the reason in problem when anything fails; the target is then as
-    // it was.
-    bool commit(std::string& problem, bool replace = true);
+    // open was told to replace, a target that appeared meanwhile is left and
+    // problem says "exists". False with the reason in problem when anything
+    // fails; the target is then as it was.
+    bool commit(std::string& problem);
 
 private:
-    std::filesystem::path target_, temp_;
-    int fd_ = -1;
+    AtomicFile file_;
+    int device_ = -1;  // a device or FIFO written straight
+    std::filesystem::path target_;
     std::unique_ptr<std::streambuf> buffer_;
     std::unique_ptr<std::ostream> stream_;
 };
 
-// Where a subcommand writes: standard output, or the file that -o names,
-// written whole. A failure is told on err in one form for every subcommand:
-// "qdl: PATH: cannot be written: REASON", "qdl: standard output: write failed".
+// Where a subcommand writes: standard output (no path, or "-"), or the file
+// that -o names, written whole. A failure is told on err in one form for
+// every subcommand: "qdl: PATH: cannot be written: REASON", "qdl: standard
+// output: write failed".
 class CommandOutput {
 public:
     explicit CommandOutput(std::ostream& standardOutput) : out_(standardOutput) {}

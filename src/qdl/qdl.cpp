@@ -1,11 +1,17 @@
 #include "qdl/qdl.h"
 
+#include <algorithm>
+
+#include "qdl/text.h"
+
 namespace quendal::qdl {
 
 namespace {
 
 // Each subcommand's usage line and options, as `qdl SUBCOMMAND --help`
-// prints them; `qdl --help` prints every usage line and the summary.
+// prints them; `qdl --help` prints every usage line and the summary. FORMS
+// in a usage line stands for the subcommand's forms, from the table that
+// parses -f.
 struct CommandHelp {
     Command command;
     const char* usage;
@@ -14,7 +20,8 @@ struct CommandHelp {
 
 constexpr CommandHelp commandHelp[] = {
     {Command::exportFiles,
-     "qdl export [-f csv|json|jsonl|sqlite] [-o OUT] [--bom] [--lf] [--force] FILE...",
+     "qdl export [-f FORMS] [-o OUT] [--bom] [--lf]\n"
+     "        [--quote minimal|all] [--force] FILE...",
      "Writes the records of data files (- reads one from standard input).\n"
      "\n"
      "  -f, --format FORMAT  csv (default): a header row of file, record and the\n"
@@ -24,10 +31,14 @@ constexpr CommandHelp commandHelp[] = {
      "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
      "      --bom            a UTF-8 byte-order mark first (csv), for spreadsheets\n"
      "      --lf             CSV lines end in LF, not CR LF\n"
+     "      --quote all      every text in quotes (csv), for a spreadsheet that\n"
+     "                       takes quoted fields as text; minimal (default): only\n"
+     "                       those with a comma, a quote or a line break\n"
      "      --force          replace a database that exists at OUT (sqlite)\n"},
     {Command::due,
-     "qdl due [-f text|tsv|csv|json] [-o OUT] [--no-header] [--bom] [--lf] [--quiet]\n"
-     "        [--date YYYY-MM-DD] [--department EXT] [--from NNNN] [DIR]",
+     "qdl due [-f FORMS] [-o OUT] [--no-header] [--bom] [--lf]\n"
+     "        [--quote minimal|all] [--quiet] [--date YYYY-MM-DD] [--department EXT]\n"
+     "        [--from NNNN] [DIR]",
      "Lists the maintenance flags that are due in the flag files of DIR (the\n"
      "current directory), walked as quendal walks them. Exit status 0 when\n"
      "something is due, 1 when nothing is, 2 on an error.\n"
@@ -39,6 +50,7 @@ constexpr CommandHelp commandHelp[] = {
      "      --no-header      tsv, csv: no header row\n"
      "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
      "      --lf             CSV lines end in LF, not CR LF\n"
+     "      --quote all      every text in quotes (csv)\n"
      "      --quiet          print nothing; only the exit status tells\n"
      "      --date DATE      take DATE (YYYY-MM-DD) as today\n"
      "      --department EXT walk only the department of this extension\n"
@@ -48,7 +60,8 @@ constexpr CommandHelp commandHelp[] = {
      "Reads data files and QDLCOLOR.DAT strictly (- reads one from standard\n"
      "input) and reports every problem. Exit status 0 when all are sound.\n"},
     {Command::import,
-     "qdl import [-f csv] [--delimiter C] [--force] [--title TEXT] [--date-line TEXT] IN.csv OUT",
+     "qdl import [-f FORMS] [--delimiter C] [--force] [--title TEXT]\n"
+     "        [--date-line TEXT] IN.csv OUT",
      "Builds the data file OUT from a CSV of six texts and a number with a\n"
      "header row of the seven field names (- reads standard input).\n"
      "\n"
@@ -58,17 +71,21 @@ constexpr CommandHelp commandHelp[] = {
      "      --title TEXT     the data file's title\n"
      "      --date-line TEXT the data file's date line\n"},
     {Command::sql,
-     "qdl sql [-f text|tsv|csv|json] [-o OUT] [--no-header] [--bom] [--lf] QUERY FILE...",
+     "qdl sql [-f FORMS] [-o OUT] [--no-header] [--bom]\n"
+     "        [--lf] [--quote minimal|all] QUERY FILE...",
      "Runs one SQL statement over data files (- reads one from standard input),\n"
      "loaded into an in-memory SQLite database of two tables:\n"
      "  files(file, department, yymm, title, date_line, name1 ... name6, number_name)\n"
      "  records(file, record, t1 ... t6, number)\n"
      "\n"
-     "  -f, --format FORMAT  text (default): aligned columns; tsv, csv, json\n"
+     "  -f, --format FORMAT  text (default): aligned columns; tsv, csv: a row a\n"
+     "                       line; json: an array of objects; jsonl: an object a\n"
+     "                       line\n"
      "  -o, --output OUT     write OUT, whole or not at all, not standard output\n"
      "      --no-header      no header row\n"
      "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
-     "      --lf             CSV lines end in LF, not CR LF\n"},
+     "      --lf             CSV lines end in LF, not CR LF\n"
+     "      --quote all      every text in quotes (csv)\n"},
     {Command::calendar,
      "qdl calendar [-o OUT] [--from YYYY-MM-DD] [--until YYYY-MM-DD]\n"
      "             [--department EXT] [DIR]",
@@ -99,11 +116,19 @@ constexpr const char* summaryText =
     "\n"
     "qdl SUBCOMMAND --help tells more of each. See qdl(1).\n";
 
+// A usage line with its subcommand's forms in place of FORMS.
+std::string usageOf(const CommandHelp& h) {
+    std::string usage = h.usage;
+    if (const std::size_t at = usage.find("FORMS"); at != std::string::npos)
+        usage.replace(at, 5, formatAlternatives(h.command));
+    return usage;
+}
+
 std::string usageText() {
     std::string text;
     for (const CommandHelp& h : commandHelp) {
         text += text.empty() ? "usage: " : "       ";
-        text += h.usage;
+        text += usageOf(h);
         text += '\n';
     }
     return text + "       qdl --help | --version\n";
@@ -117,21 +142,48 @@ const CommandHelp* helpOf(Command command) {
 
 }  // namespace
 
+bool refusedForm(const Options& o, std::ostream& err) {
+    const std::vector<std::string> forms = formatsOf(o.command);
+    const std::string name = commandName(o.command);
+    if (!forms.empty() && std::find(forms.begin(), forms.end(), o.format) == forms.end()) {
+        err << "qdl: " << name << ": unknown format '" << visibleText(o.format) << "' ("
+            << (o.command == Command::import ? "import reads " : "") << formatChoices(o.command)
+            << ")\n";
+        return true;
+    }
+    if (o.quoteAll && o.format != "csv") {
+        err << "qdl: " << name << ": --quote all goes with csv only\n";
+        return true;
+    }
+    return false;
+}
+
 int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
+    // Hidden, for the tests that hold the completion and the manual page to
+    // the table: the forms of a subcommand, one a line.
+    if (!args.empty() && args[0] == "--list-formats") {
+        const Command command = args.size() == 2 ? commandNamed(args[1]) : Command::none;
+        if (command == Command::none) {
+            err << "qdl: --list-formats takes one subcommand\n";
+            return usageStatus;
+        }
+        for (const std::string& form : formatsOf(command)) out << form << "\n";
+        return 0;
+    }
     Options o;
     std::string error;
     if (!parseArguments(args, o, error)) {
         err << "qdl: " << error << "\n";
         if (const CommandHelp* h = helpOf(o.command))
-            err << "usage: " << h->usage << "\n";
+            err << "usage: " << usageOf(*h) << "\n";
         else
             err << usageText();
         return usageStatus;
     }
     if (o.help) {
         if (const CommandHelp* h = helpOf(o.command))
-            out << "usage: " << h->usage << "\n\n" << h->options;
+            out << "usage: " << usageOf(*h) << "\n\n" << h->options;
         else
             out << usageText() << "\n" << summaryText;
         return 0;
@@ -140,6 +192,7 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
         out << "qdl " << QUENDAL_VERSION << "\n";
         return 0;
     }
+    if (refusedForm(o, err)) return usageStatus;
     switch (o.command) {
         case Command::exportFiles:
             return runExport(o, in, out, err);

@@ -15,6 +15,11 @@ namespace quendal::qdl {
 // Usage mistakes end with status 2 everywhere.
 inline constexpr int usageStatus = 2;
 
+// Refuses, as a usage mistake, what the option table cannot: a form that is
+// not among formatsOf(command) ("qdl: due: unknown format 'x' (text, tsv,
+// csv or json)"), and --quote all with any form but CSV. True when told.
+bool refusedForm(const Options& options, std::ostream& err);
+
 // `in` serves an input named "-".
 int runExport(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 int runDue(const Options& options, std::ostream& out, std::ostream& err);

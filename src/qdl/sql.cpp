@@ -196,11 +196,7 @@ void readCell(sqlite3_stmt* statement, int column, Cell& cell) {
 
 int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::optional<TableFormat> format = tableFormat(o.format);
-    if (!format) {
-        err << "qdl: sql: unknown format '" << visibleText(o.format)
-            << "' (text, tsv, csv or json)\n";
-        return usageStatus;
-    }
+    if (refusedForm(o, err) || !format) return usageStatus;
     if (o.bom && *format != TableFormat::csv && *format != TableFormat::tsv) {
         err << "qdl: sql: --bom goes with tsv or csv only\n";
         return usageStatus;
@@ -246,7 +242,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     if (columns > 0) {  // a statement without a result, as DELETE, prints nothing
         std::vector<std::string> names;
         for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(s, c));
-        writer.emplace(sink, *format, TableStyle{!o.noHeader, o.bom, o.lf});
+        writer.emplace(sink, *format, TableStyle{!o.noHeader, o.bom, o.lf, o.quoteAll});
         writer->columns(names);
     }
     std::vector<Cell> cells(static_cast<std::size_t>(columns));

@@ -97,7 +97,7 @@ void TableWriter::columns(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (i) buffer_ += format_ == TableFormat::csv ? ',' : '\t';
         if (format_ == TableFormat::csv)
-            appendCsvField(buffer_, names_[i]);
+            appendCsvField(buffer_, names_[i], style_.quoteAll);
         else
             appendTsvField(buffer_, names_[i]);
     }
@@ -121,7 +121,8 @@ void TableWriter::row(const std::vector<Cell>& cells) {
                 if (i) buffer_ += format_ == TableFormat::csv ? ',' : '\t';
                 const std::string text = cellText(cells[i]);
                 if (format_ == TableFormat::csv)
-                    appendCsvField(buffer_, text);
+                    appendCsvField(buffer_, text,
+                                   style_.quoteAll && cells[i].kind == Cell::Kind::text);
                 else
                     appendTsvField(buffer_, text);
             }

@@ -18,6 +18,7 @@ struct TableStyle {
     bool header = true;  // tsv, csv: the header row
     bool bom = false;    // a UTF-8 byte-order mark before everything
     bool lf = false;     // csv: lines end in LF alone instead of CR LF
+    bool quoteAll = false;  // csv: every text quoted, names too; numbers and NULL bare
 };
 
 // One value of a row: a text (UTF-8), a number, or nothing (SQL's NULL).

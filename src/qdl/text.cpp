@@ -137,8 +137,8 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
     return true;
 }
 
-void appendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+void appendCsvField(std::string& out, std::string_view field, bool quoted) {
+    if (!quoted && field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += field;
         return;
     }
@@ -150,14 +150,14 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-char* writeCsvCp437Field(char* p, std::string_view cp437) {
+char* writeCsvCp437Field(char* p, std::string_view cp437, bool alwaysQuoted) {
     std::uint8_t seen = 0;
     for (char c : cp437) seen |= csvKind[std::uint8_t(c)];
-    if (seen == 0) {
+    if (seen == 0 && !alwaysQuoted) {
         std::memcpy(p, cp437.data(), cp437.size());
         return p + cp437.size();
     }
-    const bool quoted = seen & csvQuote;
+    const bool quoted = alwaysQuoted || (seen & csvQuote);
     if (quoted) *p++ = '"';
     for (char c : cp437) {
         const auto code = std::uint8_t(c);
@@ -174,10 +174,10 @@ char* writeCsvCp437Field(char* p, std::string_view cp437) {
     return p;
 }
 
-void appendCsvCp437Field(std::string& out, std::string_view cp437) {
+void appendCsvCp437Field(std::string& out, std::string_view cp437, bool quoted) {
     const std::size_t size = out.size();
     out.resize(size + 2 + 3 * cp437.size());
-    out.resize(std::size_t(writeCsvCp437Field(out.data() + size, cp437) - out.data()));
+    out.resize(std::size_t(writeCsvCp437Field(out.data() + size, cp437, quoted) - out.data()));
 }
 
 void appendTsvField(std::string& out, std::string_view utf8) {

@@ -19,11 +19,12 @@ void appendCp437AsUtf8(std::string& out, std::string_view cp437);
 bool utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem);
 
 // One CSV field as RFC 4180 has it: quoted, quotes doubled, when it holds a
-// comma, a quote or a line break.
-void appendCsvField(std::string& out, std::string_view field);
+// comma, a quote or a line break, or always with quoted (--quote all), so
+// that a spreadsheet told to take quoted fields as text keeps 00123 so.
+void appendCsvField(std::string& out, std::string_view field, bool quoted = false);
 // A field of CP437 bytes as appendCsvField writes its UTF-8, in one pass:
 // the bytes that call for quotes are ASCII, the same in both.
-void appendCsvCp437Field(std::string& out, std::string_view cp437);
+void appendCsvCp437Field(std::string& out, std::string_view cp437, bool quoted = false);
 
 // A TSV field: tab, line breaks and backslash written as \t \n \r \\, as
 // miller and PostgreSQL read them, so a field never splits a row.
@@ -50,7 +51,7 @@ void appendDecimalNumber(std::string& out, double value);
 // 2 + 3 * cp437.size() bytes for the field, numberRoom for the number. Each
 // gives the end of what it wrote.
 inline constexpr std::size_t numberRoom = 48;
-char* writeCsvCp437Field(char* out, std::string_view cp437);
+char* writeCsvCp437Field(char* out, std::string_view cp437, bool quoted = false);
 char* writeDecimalNumber(char* out, double value);
 
 }  // namespace quendal::qdl

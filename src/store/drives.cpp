@@ -188,8 +188,23 @@ std::string hostTag() {
 // name it stands for lets the next save of that file find it, and the host
 // tells whether PID is a process of this machine at all (the directory may be
 // shared with others).
+// A name longer than tempBaseChars is cut there, so that its temporary file's
+// name, with the longest host, process and counter, stays within the 255
+// bytes a name may have.
+constexpr std::size_t tempBaseChars = 255 - maxHostChars - 27;
+
 std::string tempPrefix(const std::string& base) {
-    return "." + base + ".";
+    return "." + base.substr(0, tempBaseChars) + ".";
+}
+
+// ".NAME.qdl-XXXXXX", the form qdl's outputs once had, which names no
+// process: it goes by age alone.
+bool isEarlierOutputTemp(std::string_view name, const std::string& base) {
+    const std::string prefix = "." + base + ".qdl-";
+    return name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
+           std::all_of(name.begin() + long(prefix.size()), name.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
 }
 
 bool allDigits(std::string_view d) {
@@ -235,18 +250,19 @@ constexpr time_t staleAfterSeconds = 3600;
 // machine whose process is gone (or is this one, which saves one file at a
 // time), and any long past a save. Another machine's processes cannot be seen
 // from here, nor can the form without a host be told from another machine's,
-// so those go by age alone.
+// so those go by age alone, as do qdl's of the form it once had.
 void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
     std::error_code ec;
     const time_t now = ::time(nullptr);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         TempName temp;
-        if (!splitTempName(name, base, temp)) continue;
+        if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const bool ownerGone = temp.host == here && (temp.pid == ::getpid() ||
-                                                     (::kill(temp.pid, 0) != 0 && errno == ESRCH));
+        const bool ownerGone =
+            temp.pid > 0 && temp.host == here &&
+            (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
         if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
     }
 }
@@ -510,95 +526,129 @@ void shareNewFile(int fd, const fs::path& file) {
     (void)::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
 }
 
-FileError writeFileAtomic(const fs::path& requested, std::string_view bytes, bool replace,
+FileError writeFileAtomic(const fs::path& target, std::string_view bytes, bool replace,
                           const fs::path& dataDir) {
+    AtomicFile file;
+    if (const FileError e = file.open(target, replace, dataDir); e != FileError::none) return e;
+    file.write(bytes);  // a failure is commit's to tell
+    return file.commit();
+}
+
+FileError AtomicFile::open(const fs::path& requested, bool replace, const fs::path& dataDir) {
+    abandon();
     clearFailureReason();
+    writeError_ = 0;
+    replace_ = replace;
     // A link is saved through onto its target, and stays a link; a link that
     // leads nowhere (or round in a loop), or that may not be followed, is not
     // saved over. Links in the directory part are judged too: a drive, or a
     // directory a link leads through, may be another user's link.
-    const fs::path target = followPermittedLinks(requested, dataDir);
-    if (target.empty()) return FileError::writeFailed;
+    target_ = followPermittedLinks(requested, dataDir);
+    if (target_.empty()) return FileError::writeFailed;
     struct stat link {};
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         struct stat end {};
-        if (::lstat(target.c_str(), &end) != 0) {
-            noteFailure(errno, target);
+        if (::lstat(target_.c_str(), &end) != 0) {
+            noteFailure(errno, target_);
             return FileError::writeFailed;
         }
     }
-    const fs::path dir = directoryOf(target);
-    const std::string base = target.filename().string();
+    const fs::path dir = directoryOf(target_);
+    const std::string base = target_.filename().string();
 
     struct stat old {};
-    if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
-    const bool hasOld = ::stat(target.c_str(), &old) == 0;
+    if (!replace && ::lstat(target_.c_str(), &old) == 0) return FileError::exists;
+    const bool hasOld = ::stat(target_.c_str(), &old) == 0;
     if (!hasOld && errno != ENOENT) {
-        noteFailure(errno, target);
+        noteFailure(errno, target_);
         return FileError::writeFailed;
     }
     if (hasOld && !S_ISREG(old.st_mode)) {
-        if (S_ISDIR(old.st_mode)) noteFailure(EISDIR, target);
+        if (S_ISDIR(old.st_mode)) noteFailure(EISDIR, target_);
         return FileError::writeFailed;
     }
-    if (hasOld && !mayReplace(target, old)) {
-        noteFailure(errno, target);
+    if (hasOld && !mayReplace(target_, old)) {
+        noteFailure(errno, target_);
         return FileError::writeFailed;
     }
 
     const std::string host = hostTag();
     removeStaleTemporaries(dir, base, host);
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
-                      std::to_string(tempCounter++) + tempSuffix);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
+                       std::to_string(tempCounter++) + tempSuffix);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        noteFailure(errno, temp);
+    if (fd_ < 0) {
+        noteFailure(errno, temp_);
+        temp_.clear();
         return FileError::writeFailed;
     }
+    return FileError::none;
+}
 
-    // The reason is the failed call's, before the clean-up's calls change errno.
-    const auto fail = [&](const fs::path& concerned) {
-        noteFailure(errno, concerned);
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
+bool AtomicFile::write(std::string_view bytes) {
+    if (fd_ < 0 || writeError_ != 0) return false;
+    if (writeAll(fd_, bytes)) return true;
+    writeError_ = errno != 0 ? errno : EIO;
+    noteFailure(writeError_, temp_);
+    return false;
+}
+
+// The reason is the failed call's, before the clean-up's calls change errno.
+FileError AtomicFile::fail(const fs::path& concerned) {
+    noteFailure(errno, concerned);
+    abandon();
+    return FileError::writeFailed;
+}
+
+FileError AtomicFile::commit() {
+    if (fd_ < 0) return FileError::writeFailed;
+    if (writeError_ != 0) {
+        noteFailure(writeError_, temp_);
+        abandon();
         return FileError::writeFailed;
-    };
-    if (!writeAll(fd, bytes)) return fail(temp);
-    if (hasOld) {
+    }
+    // The file it replaces as it is now: the writing may have taken a while.
+    struct stat old {};
+    if (replace_ && ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         // The owner and group stay where the process may keep them (an
         // ordinary user can keep at most a group of its own); the mode after
         // that, as a change of owner clears set-id bits. Some file systems
         // (FAT) refuse both; the content matters more.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // Neither: the file keeps this process's owner and group.
         }
-        (void)::fchmod(fd, old.st_mode & 07777);
+        (void)::fchmod(fd_, old.st_mode & 07777);
     } else {
-        shareNewFile(fd, target);
+        shareNewFile(fd_, target_);
     }
-    if (::fsync(fd) != 0) return fail(temp);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(temp);
-    if (replace ? ::rename(temp.c_str(), target.c_str()) != 0 : !placeNew(temp, target)) {
+    if (::fsync(fd_) != 0) return fail(temp_);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return fail(temp_);
+    if (replace_ ? ::rename(temp_.c_str(), target_.c_str()) != 0 : !placeNew(temp_, target_)) {
         if (errno == EEXIST) {
-            ::unlink(temp.c_str());
+            abandon();
             return FileError::exists;
         }
         // A directory that refuses names itself; a sticky one refuses
         // another user's file (EPERM), which is then named.
-        return fail(errno == EACCES ? dir : target);
+        return fail(errno == EACCES ? directoryOf(target_) : target_);
     }
-
+    temp_.clear();
     // The new content is complete and synced; now its name.
-    syncDirectoryOf(target);
+    syncDirectoryOf(target_);
     return FileError::none;
+}
+
+void AtomicFile::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {}

@@ -153,6 +153,53 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // target is never touched (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                           bool replace = true, const std::filesystem::path& dataDir = {});
+
+// writeFileAtomic for a file written a piece at a time (qdl's outputs, of any
+// size): open judges target and makes the temporary file beside it,
+// ".NAME.HOST.PID.N.tmp", write appends to it, and commit puts it in place
+// with the old file's mode and owner, or as shareNewFile gives a new one.
+// writeFileAtomic is open, one write and commit. Until commit the target is
+// untouched; abandon, or the end of an AtomicFile not committed, removes the
+// temporary file. Each step's failure has its reason in lastFailureReason.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile() { abandon(); }
+
+    // none, or exists (replace false and a file there, of any kind), or
+    // writeFailed: a target that is not a regular file, one the process may
+    // not replace, a link refused as writeFileAtomic refuses one, or no
+    // temporary file to be had. Temporary files of target that a killed
+    // writer left are removed first.
+    FileError open(const std::filesystem::path& target, bool replace = true,
+                   const std::filesystem::path& dataDir = {});
+    // Appends bytes; false once a write has failed, and commit then fails
+    // with that write's reason.
+    bool write(std::string_view bytes);
+    // Syncs the file and gives it its name: none, exists (replace false and
+    // the target appeared meanwhile), writeFailed. The temporary file is gone
+    // afterwards either way.
+    FileError commit();
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The temporary file, for a writer that fills it by name itself
+    // (SQLite); empty when none is open.
+    const std::filesystem::path& temporaryPath() const { return temp_; }
+
+private:
+    FileError fail(const std::filesystem::path& concerned);
+
+    std::filesystem::path target_, temp_;
+    int fd_ = -1;
+    bool replace_ = true;
+    // The first failed write's errno and file, told again at commit: reads
+    // between (qdl loads files as it writes) clear the thread's reason.
+    int writeError_ = 0;
+};
 // Renames temp to target unless target exists (errno EEXIST then), so that
 // of two writers at once exactly one puts its file there. A file system that
 // cannot tell has the check made just before.

@@ -8,10 +8,20 @@ PAGE=$(realpath "$(dirname "$0")/../../doc/qdl.1")
 source "$(dirname "$0")/lib/setup.bash" "$@"
 
 # Files and directories for the file cases: due completes directories only;
-# "--odd" is a file only after "--".
+# "--odd" is a file only after "--". Beside them what the file layer keeps,
+# which is never offered: a lock file and temporary files of writes (a
+# killed one's, an earlier version's); a hidden file of one's own is.
 cd "$WORK"
 mkdir 88dir
-touch 8801.PPP 8802.PPP QDLCOLOR.DAT ./--odd
+touch 8801.PPP 8802.PPP ./--odd .8801.PPP.lock .8801.PPP.desk-2.4242.0.tmp \
+    .8802.PPP.4242.1.tmp .out.csv.qdl-Ab12Cd .notes 88dir/.8801.PPP.lock
+# The departments: a placeholder, one given twice in two cases, one padded
+# with blanks, and extensions that cannot stand in a file name.
+printf '%s\r\n' '15,1,15,1,15,4,15,1,"1001","C"' '"  MAINT SHOP        ","MMM"' \
+    '"  FLAGS             ","FFF"' '"  ----------------- ","*"' '"  AGAIN             ","mmm"' \
+    '"  PADDED            "," EE "' '"  POINT             ","A.B"' '"  LONG              ","ABCD"' \
+    '"  ----------------- ","*"' >QDLCOLOR.DAT
+printf '%s\r\n' '15,1,15,1,15,4,15,1,"1001","C"' '"  PURCHASING        ","PPP"' >88dir/QDLCOLOR.DAT
 
 # LINE (the cursor at its end) | the replies, sorted, one blank apart.
 cases=(
@@ -25,15 +35,30 @@ cases=(
     "qdl due --format=t|text tsv"
     "qdl export -f |csv json jsonl sqlite"
     "qdl export --format j|json jsonl"
-    "qdl sql -f |csv json text tsv"
+    "qdl sql -f |csv json jsonl text tsv"
+    "qdl export --quote |all minimal"
+    "qdl due --quote=a|all"
+    "qdl sql -f csv --quote m|minimal"
+    "qdl due --department |EE FFF MMM"
+    "qdl due --department=F|FFF"
+    "qdl due 88dir --department |PPP"
+    "qdl due --date 2025-01-01 88dir --department |PPP"
+    "qdl due nowhere --department |"
+    "qdl export 8801.PPP --quote all |--odd .notes 8801.PPP 8802.PPP 88dir QDLCOLOR.DAT"
+    "qdl export .n|.notes"
+    "qdl export .8|"
+    "qdl export .o|"
+    "qdl check 88dir/.8|"
+    "qdl check .8801|"
     "qdl import -f |csv"
-    "qdl sql --|--bom --format --help --lf --no-header --output"
-    "qdl export --|--bom --force --format --help --lf --output"
-    "qdl due --|--bom --date --department --format --from --help --lf --no-header --output --quiet"
+    "qdl sql --|--bom --format --help --lf --no-header --output --quote"
+    "qdl export --|--bom --force --format --help --lf --output --quote"
+    "qdl due --|--bom --date --department --format --from --help --lf --no-header --output --quiet --quote"
     "qdl import --|--date-line --delimiter --force --format --help --title"
     "qdl check --|--help"
     "qdl due --no-header --d|--date --department"
-    "qdl due -f csv --q|--quiet"
+    "qdl due -f csv --q|--quiet --quote"
+    "qdl due -f csv --qui|--quiet"
     "qdl import --delimiter |, \\; tab"
     "qdl import --delimiter t|tab"
     "qdl due --date |"
@@ -52,7 +77,7 @@ cases=(
     "qdl export --lf 8801.PPP Q|QDLCOLOR.DAT"
     "qdl export -- --|--odd"
     "qdl check -- --|--odd"
-    "qdl sql -|--bom --format --help --lf --no-header --output -f -h -o"
+    "qdl sql -|--bom --format --help --lf --no-header --output --quote -f -h -o"
     "qdl import 8801.PPP 88|8801.PPP 8802.PPP 88dir"
     "qdl sql |"
     "qdl sql -f csv |"
@@ -113,7 +138,7 @@ helpOptions() {  # SUBCOMMAND: the options its help lists
     "$QDL" "$1" --help | grep -oE '(^|[ [,])--?[a-z][a-z-]*' | sed 's/^[ [,]//' | LC_ALL=C sort -u
 }
 takesValue() {
-    case $1 in -f | --format | -o | --output | --date | --department | --from | --until | --title | --date-line | --delimiter) ;;
+    case $1 in -f | --format | -o | --output | --quote | --date | --department | --from | --until | --title | --date-line | --delimiter) ;;
         *) return 1 ;; esac
 }
 page=
@@ -134,6 +159,7 @@ elif command -v groff >/dev/null; then page=$(groff -man -Tutf8 -P-cbou "$PAGE" 
             value=()
             takesValue "$option" && value=(x)
             [ "$option" = --delimiter ] && value=(,)
+            [ "$option" = --quote ] && value=(minimal)
             "$QDL" "$command" --help "$option" "${value[@]}" >/dev/null 2>&1 ||
                 fail "the completion offers $option for $command, which qdl refuses there"
             if [ -n "$page" ]; then
@@ -143,6 +169,41 @@ elif command -v groff >/dev/null; then page=$(groff -man -Tutf8 -P-cbou "$PAGE" 
     done
 ) || exit 1
 echo "ok [qdl completion]: the subcommands and options of qdl's help"
+
+# The one table of forms: for each subcommand, the forms `qdl --list-formats`
+# gives are, in order, those its usage line shows, those the completion
+# offers after -f, those the manual page's synopsis and its -f entry list,
+# and those its section names as items "-f FORM" (import's, csv, too).
+(
+    set +euo pipefail
+    source "$SCRIPT"
+    for command in $("$QDL" --help | sed -n 's/^  \([a-z][a-z]*\)  .*/\1/p'); do
+        want=$("$QDL" --list-formats "$command" | tr '\n' ' ' | sed 's/ $//')
+        usage=$("$QDL" "$command" --help | sed -n 's/.*\[-f \([a-z|]*\)\].*/\1/p' | tr '|' ' ')
+        [ "$usage" = "$want" ] || fail "qdl $command --help shows -f \"$usage\", the table \"$want\""
+        offered=$(_qdl_formats "$command")
+        [ "$offered" = "$want" ] || fail "the completion offers \"$offered\" for $command -f, the table \"$want\""
+        synopsis=$(awk -v c="$command" '
+            $0 == ".B qdl " c { on = 1; next }
+            on && $0 == ".br" { exit }
+            on && f { gsub(/[]|[]/, " "); sub(/^\.IR /, ""); print; exit }
+            on && $0 == ".RB [ \\-f" { f = 1 }' "$PAGE" | tr -s ' ' | sed 's/^ //; s/ $//')
+        [ "$synopsis" = "$want" ] || fail "qdl(1)'s synopsis shows \"$synopsis\" for $command -f, the table \"$want\""
+        listed=$(awk -v c="$command" '
+            /^\.BR \\-f ", " \\-\\-format/ { on = 1; next }
+            on && /^\.RE/ { exit }
+            on && take { gsub(/,/, ""); print; exit }
+            on && $0 == ".B " c { take = 1 }' "$PAGE")
+        [ "$listed" = "$want" ] || fail "qdl(1)'s -f entry lists \"$listed\" for $command, the table \"$want\""
+        named=$(awk -v c="$command" '
+            /^\.S[SH] / { on = ($0 == ".SS " c); next }
+            on && /^\.BR? "?\\-f / { while (match($0, /\\-f [a-z]+/)) { print substr($0, RSTART + 4, RLENGTH - 4); $0 = substr($0, RSTART + RLENGTH) } }' "$PAGE" |
+            LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//')
+        [ "$named" = "$(tr ' ' '\n' <<<"$want" | grep . | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')" ] ||
+            fail "qdl(1)'s $command section names -f \"$named\", the table \"$want\""
+    done
+) || exit 1
+echo "ok [qdl completion]: the forms of each subcommand, in qdl's help, the completion and qdl(1)"
 
 # bash-completion where it is installed (QDL_BASH_COMPLETION names another).
 framework=${QDL_BASH_COMPLETION:-/usr/share/bash-completion/bash_completion}

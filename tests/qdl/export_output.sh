@@ -32,7 +32,29 @@ for format in csv json jsonl; do
     peaks="$peaks $format $few/$all KB"
 done
 [ "$(wc -l <all.jsonl)" = $((2000 * 5)) ] || fail "one line per record: $(wc -l <all.jsonl)"
-ls -a | grep -q '\.qdl-' && fail "a temporary file stayed"
+[ -z "$(ls -A | grep '^\.' || true)" ] || fail "a temporary file stayed: $(ls -A | grep '^\.')"
+
+# A qdl killed while it writes leaves its temporary file; the next write of
+# that file clears it, as its process is gone, and the old file stays whole
+# until then.
+cp all.csv before.csv
+mkfifo feed
+"$QDL" export -o all.csv - <feed &
+writer=$!
+exec 3>feed
+for _ in $(seq 100); do
+    left=$(ls -A | grep "^\.all\.csv\..*\.$writer\.[0-9]*\.tmp\$" || true)
+    [ -n "$left" ] && break
+    sleep 0.05
+done
+[ -n "$left" ] || fail "no temporary file named with the writer's host and process: $(ls -A)"
+kill -9 "$writer"
+wait "$writer" 2>/dev/null || true
+exec 3>&-
+[ -e "$left" ] && cmp -s all.csv before.csv || fail "the killed write touched all.csv"
+"$QDL" export -o all.csv "$SAMPLES/8801.PPP"
+[ ! -e "$left" ] || fail "the next write left the killed one's $left"
+rm feed
 
 # Into a folder that does not exist: nothing written, the reason given.
 [ "$(status "$QDL" export -o nowhere/out.csv "$SAMPLES/8801.PPP")" = 2 ] &&
