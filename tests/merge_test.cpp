@@ -268,6 +268,17 @@ std::vector<RecordCase> recordCases() {
          {},
          0,
          1},
+        // Twins that differ in one value, both changed at the other desk
+        // behind a record it inserted before them: each change stays with
+        // its own twin, however far the insert moved them.
+        {"TwinsBehindAnInsertKeepTheirOwnChanges",
+         set(set(b8, 5, with(R(9), 2, "T1")), 6, with(R(9), 2, "T2")),
+         insertAt(set(set(b8, 5, with(R(9), 2, "D1")), 6, with(R(9), 2, "D2")), 1, n1),
+         set(set(b8, 5, with(R(9), 2, "T1")), 6, with(R(9), 2, "H2")),
+         insertAt(set(set(b8, 5, with(R(9), 2, "D1")), 6, "?0"), 1, n1),
+         {{with(R(9), 2, "D2"), with(R(9), 2, "H2")}},
+         1,
+         2},
         {"OneValueChangedDifferentlyIsAConflict",
          b8,
          set(b8, 5, r5c),

@@ -53,7 +53,7 @@ struct Alignment {
 // order. The rest of the base is paired with the rest of the desk by most
 // equal values: all seven (a record a sort moved), or at least
 // changeMajority (a record changed); ties go to a record between the same
-// unchanged neighbours, then to the nearer place. What stays unpaired was
+// unchanged neighbours, then to the nearer place within them. What stays unpaired was
 // removed (base) or added (desk).
 Alignment align(const std::vector<const Record*>& base, std::vector<const Record*> desk) {
     const int n = static_cast<int>(base.size());
@@ -91,9 +91,18 @@ Alignment align(const std::vector<const Record*>& base, std::vector<const Record
         }
     }
 
+    // Where a record stands within its gap: a record inserted before the gap
+    // moves every place after it, not the order within.
+    std::vector<int> rankOfBase(n), rankOfDesk(m);
+    for (int i = 1; i < n; ++i)
+        rankOfBase[i] = gapOfBase[i - 1] == gapOfBase[i] ? rankOfBase[i - 1] + 1 : 0;
+    for (int j = 1; j < m; ++j)
+        rankOfDesk[j] = gapOfDesk[j - 1] == gapOfDesk[j] ? rankOfDesk[j - 1] + 1 : 0;
+
     struct Candidate {
         int values, i, j;
         bool sameGap;
+        int distance;  // within the gap where both share one, else in the file
     };
     std::vector<Candidate> candidates;
     for (int i = 0; i < n; ++i) {
@@ -101,12 +110,16 @@ Alignment align(const std::vector<const Record*>& base, std::vector<const Record
         for (int j = 0; j < m; ++j) {
             if (a.baseOf[j] >= 0) continue;
             const int v = equalValues(*base[i], *d[j]);
-            if (v >= changeMajority) candidates.push_back({v, i, j, gapOfBase[i] == gapOfDesk[j]});
+            if (v < changeMajority) continue;
+            const bool sameGap = gapOfBase[i] == gapOfDesk[j];
+            candidates.push_back({v, i, j, sameGap,
+                                  sameGap ? std::abs(rankOfBase[i] - rankOfDesk[j])
+                                          : std::abs(i - j)});
         }
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-        return std::tuple(-x.values, !x.sameGap, std::abs(x.i - x.j), x.i, x.j) <
-               std::tuple(-y.values, !y.sameGap, std::abs(y.i - y.j), y.i, y.j);
+        return std::tuple(-x.values, !x.sameGap, x.distance, x.i, x.j) <
+               std::tuple(-y.values, !y.sameGap, y.distance, y.i, y.j);
     });
     for (const Candidate& c : candidates)
         if (a.deskOf[c.i] < 0 && a.baseOf[c.j] < 0) {
