@@ -47,9 +47,11 @@ TEST(SharingOff, ALockFileThatIsNoneIsToldOnceAndTheFileLoads) {
 
 TEST(LoadError, AFileThatMayNotBeReadSaysWhose) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to load as another user";
-    EXPECT_TRUE(asUnprivilegedUser([] {
+    // Read here: the checkout may lie where the other user cannot look.
+    const std::string sample = readFile(samples / "8806.MMM");
+    EXPECT_TRUE(asUnprivilegedUser([&sample] {
         Harness h;
-        fs::copy_file(samples / "8806.MMM", h.dir.path() / "8806B.MMM");
+        writeFile(h.dir.path() / "8806B.MMM", sample);
         fs::permissions(h.dir.path() / "8806B.MMM", fs::perms::owner_write);
         h.journey("L<Enter>C8806B.MMM<Enter>");
         const std::string error = "** ERROR ** Disk or other type..[ENTER] to continue";
