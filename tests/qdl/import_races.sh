@@ -29,7 +29,8 @@ host=$(uname -n)
 for force in "" --force; do
     import $force "$E2E_DIR/small.csv" 8806.mmm
     [ "$status" = 2 ] || fail "import $force of the loaded file: status $status, '$err'"
-    [[ $err == "qdl: 8806.MMM: in use by $user on $host since "[0-9][0-9]:[0-9][0-9]"; not written" ]] ||
+    # The day comes first where the hold began on another day (past midnight).
+    [[ $err =~ ^"qdl: 8806.MMM: in use by $user on $host since "([0-9]{1,2}" "[A-Z][a-z]{2}" ")?[0-9]{2}:[0-9]{2}"; not written"$ ]] ||
         fail "import $force of the loaded file: '$err'"
     cmp -s "$E2E_DIR/before" "$DATA/8806.MMM" || fail "import $force wrote the loaded file"
 done
