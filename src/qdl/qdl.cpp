@@ -88,7 +88,7 @@ constexpr CommandHelp commandHelp[] = {
      "      --quote all      every text in quotes (csv)\n"},
     {Command::calendar,
      "qdl calendar [-o OUT] [--from YYYY-MM-DD] [--until YYYY-MM-DD]\n"
-     "             [--department EXT] [DIR]",
+     "        [--department EXT] [DIR]",
      "Writes an iCalendar file (RFC 5545) of the flag files of DIR (the current\n"
      "directory), walked as due walks them: an all-day event on the due date of\n"
      "each record whose number is a date, whether due yet or not. A calendar\n"
