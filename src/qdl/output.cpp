@@ -81,6 +81,13 @@ std::string lastReason() {
     return reason.empty() ? "write failed" : reason;
 }
 
+// The file layer's answer, and where it failed the words for qdl's message.
+bool succeeded(FileError error, std::string& problem) {
+    if (error == FileError::none) return true;
+    problem = error == FileError::exists ? "exists" : lastReason();
+    return false;
+}
+
 }  // namespace
 
 AtomicOutput::~AtomicOutput() {
@@ -110,16 +117,7 @@ bool AtomicOutput::open(const fs::path& target, std::string& problem, bool repla
         (void)::fcntl(device_, F_SETFL, ::fcntl(device_, F_GETFL) & ~O_NONBLOCK);
         buffer_ = std::make_unique<BlockBuffer>(nullptr, device_);
     } else {
-        switch (file_.open(target, replace)) {
-            case FileError::none:
-                break;
-            case FileError::exists:
-                problem = "exists";
-                return false;
-            default:
-                problem = lastReason();
-                return false;
-        }
+        if (!succeeded(file_.open(target, replace), problem)) return false;
         buffer_ = std::make_unique<BlockBuffer>(&file_, -1);
     }
     stream_ = std::make_unique<std::ostream>(buffer_.get());
@@ -144,16 +142,7 @@ bool AtomicOutput::commit(std::string& problem) {
     }
     // A stream gone bad is a write the file refused, and commit refuses the
     // file with that write's reason.
-    switch (file_.commit()) {
-        case FileError::none:
-            return true;
-        case FileError::exists:
-            problem = "exists";
-            return false;
-        default:
-            problem = lastReason();
-            return false;
-    }
+    return succeeded(file_.commit(), problem);
 }
 
 bool CommandOutput::open(const std::optional<std::string>& path, std::ostream& err) {
