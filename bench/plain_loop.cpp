@@ -8,6 +8,9 @@
 //                                         record one of whose six texts begins
 //                                         with NAME, summed, as "%.2f"
 //   quendal_plainloop csv FILE...         the rows of qdl export --format csv
+//   quendal_plainloop due YYMMDD FILE...  the rows of qdl due -f csv over the
+//                                         flag files given in walk order, the
+//                                         day as the flags' YYMMDD
 //
 // The time from the first read to the last write goes to standard error as
 // "loop_ms N", so an in-process walk can be set beside it without the cost of
@@ -19,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -228,6 +232,38 @@ void flush(std::string& out) {
     out.clear();
 }
 
+// A header item's name, or the name of its place when it is empty.
+std::string nameOr(const Item& item, const char* blank, int place) {
+    if (!item.raw.empty()) return std::string(item.raw);
+    return place ? blank + std::to_string(place) : blank;
+}
+
+// The names made unique as qdl makes them (a repeat given _2, _3 …), as a
+// header row.
+void appendHeader(std::string& out, std::vector<std::string> names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto taken = [&](const std::string& n) {
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (k != i && names[k] == n) return true;
+            return false;
+        };
+        if (!taken(names[i])) continue;
+        bool earlier = false;
+        for (std::size_t k = 0; k < i; ++k) earlier = earlier || names[k] == names[i];
+        if (!earlier) continue;
+        for (int n = 2;; ++n)
+            if (!taken(names[i] + "_" + std::to_string(n))) {
+                names[i] += "_" + std::to_string(n);
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ',';
+        appendField(out, names[i], names[i].find('"') != std::string::npos);
+    }
+    out += "\r\n";
+}
+
 int csv(int argc, char** argv) {
     std::vector<char> buf(1 << 16);
     std::string out, fileField;
@@ -244,38 +280,13 @@ int csv(int argc, char** argv) {
         const char* p = buf.data();
         const char* end = p + size;
         if (first) {
-            // file,record, the six field names and the number's, made unique
-            // as qdl makes them: an empty one named by its place, a repeat
-            // given _2, _3 …
             Splitter s(p, end);
             Item header[11];
             for (Item& item : header) item = s.next();
             std::vector<std::string> names{"file", "record"};
-            for (int f = 4; f < 10; ++f)
-                names.emplace_back(header[f].raw.empty() ? "field" + std::to_string(f - 3)
-                                                         : std::string(header[f].raw));
-            names.emplace_back(header[0].raw.empty() ? "number" : std::string(header[0].raw));
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                const auto taken = [&](const std::string& n) {
-                    for (std::size_t k = 0; k < names.size(); ++k)
-                        if (k != i && names[k] == n) return true;
-                    return false;
-                };
-                if (!taken(names[i])) continue;
-                bool earlier = false;
-                for (std::size_t k = 0; k < i; ++k) earlier = earlier || names[k] == names[i];
-                if (!earlier) continue;
-                for (int n = 2;; ++n)
-                    if (!taken(names[i] + "_" + std::to_string(n))) {
-                        names[i] += "_" + std::to_string(n);
-                        break;
-                    }
-            }
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                if (i) out += ',';
-                appendField(out, names[i], names[i].find('"') != std::string::npos);
-            }
-            out += "\r\n";
+            for (int f = 4; f < 10; ++f) names.push_back(nameOr(header[f], "field", f - 3));
+            names.push_back(nameOr(header[0], "number", 0));
+            appendHeader(out, names);
             first = false;
         }
         fileField.clear();
@@ -299,18 +310,92 @@ int csv(int argc, char** argv) {
     return status;
 }
 
+// The flag's YYMMDD as YYYY-MM-DD, years below 50 taken as 20YY; nothing
+// when it is no day.
+void appendDueDate(std::string& out, double flag) {
+    if (!(flag >= 1 && flag < 1e6) || flag != double(long(flag))) return;
+    const int n = int(flag);
+    const int yy = n / 10000, m = n / 100 % 100, d = n % 100;
+    const int year = yy < 50 ? 2000 + yy : 1900 + yy;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (m < 1 || m > 12 || d < 1 || d > days[m - 1] + (m == 2 && leap)) return;
+    char date[] = "YYYY-MM-DD";
+    for (int i = 3, y = year; i >= 0; --i, y /= 10) date[i] = char('0' + y % 10);
+    date[5] = char('0' + m / 10);
+    date[6] = char('0' + m % 10);
+    date[8] = char('0' + d / 10);
+    date[9] = char('0' + d % 10);
+    out.append(date, 10);
+}
+
+// The rows of qdl due -f csv over the flag files given in walk order: each
+// record whose flag is due by today (0 < flag <= today), under the first
+// file's names.
+int due(double today, int argc, char** argv) {
+    std::vector<char> buf(1 << 16);
+    std::string out, fileField;
+    out.reserve(1 << 20);
+    bool first = true;
+    for (int i = 0; i < argc; ++i) {
+        std::size_t size = 0;
+        if (!readWhole(argv[i], buf, size)) break;  // the walk stops at the first gap
+        const char* p = buf.data();
+        const char* end = p + size;
+        if (first) {
+            Splitter s(p, end);
+            Item header[11];
+            for (Item& item : header) item = s.next();
+            std::vector<std::string> names{"file", "record", "due", "number"};
+            for (int f = 4; f < 10; ++f) names.push_back(nameOr(header[f], "field", f - 3));
+            appendHeader(out, names);
+            first = false;
+        }
+        const char* base = std::strrchr(argv[i], '/');
+        fileField.clear();
+        appendField(fileField, base ? base + 1 : argv[i], false);
+        eachRecord(p, end, [&](int record, const Item* texts, const Item& number) {
+            const double flag = numberOf(number.raw);
+            if (!(flag > 0 && flag <= today)) return;
+            out += fileField;
+            out += ',';
+            char digits[16];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
+            out += ',';
+            appendDueDate(out, flag);
+            out += ',';
+            appendNumber(out, number.raw);
+            for (int f = 0; f < textFields; ++f) {
+                out += ',';
+                appendField(out, texts[f].raw, texts[f].hasQuote);
+            }
+            out += "\r\n";
+        });
+        if (out.size() >= (1 << 20)) flush(out);
+    }
+    flush(out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    if (!(mode == "csv" && argc > 2) && !(mode == "walk" && argc > 3)) {
+    if (!(mode == "csv" && argc > 2) && !((mode == "walk" || mode == "due") && argc > 3)) {
         std::fprintf(stderr,
                      "usage: quendal_plainloop walk NAME FILE...\n"
-                     "       quendal_plainloop csv FILE...\n");
+                     "       quendal_plainloop csv FILE...\n"
+                     "       quendal_plainloop due YYMMDD FILE...\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    const int status = mode == "walk" ? walk(argv[2], argc - 3, argv + 3) : csv(argc - 2, argv + 2);
+    int status = 0;
+    if (mode == "walk")
+        status = walk(argv[2], argc - 3, argv + 3);
+    else if (mode == "due")
+        status = due(std::atof(argv[2]), argc - 3, argv + 3);
+    else
+        status = csv(argc - 2, argv + 2);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "loop_ms %.1f\n", ms);

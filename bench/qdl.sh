@@ -4,7 +4,8 @@
 # CSV (10,000 across ten departments), against the plain loop over the same
 # bytes (the practical limit) and against mawk, gawk, Python's csv module and
 # miller writing the same rows, each output compared byte for byte with
-# qdl's; qdl's peak RSS at each scale; a due list over 100 flag files; and
+# qdl's; qdl's peak RSS at each scale; the due list in every form over 100
+# and 1,000 flag files against the plain loop writing the same CSV; and
 # SQL over 1,000 files: the SQLite export against qdl's CSV read by
 # sqlite3's own .import, and a qdl sql query end to end, its totals checked
 # against sqlite3's over the exported database.
@@ -35,24 +36,29 @@ ensure_peers
 # Ten departments of 1,000 months of purchase orders; the first department
 # alone, and its first 100 months, are the smaller scales.
 DEPARTMENTS=(PPP MMM EEE GGG HHH KKK RRR SSS TTT WWW)
-mkdir "$WORK/data" "$WORK/flags" "$WORK/out"
+mkdir "$WORK/data" "$WORK/out"
 for ext in "${DEPARTMENTS[@]}"; do make_order_files "$WORK/data" "$ext" 1000; done
 
-# 100 flag files, 0001 to 0812 over the years' turns, 120 flags each.
-printf '15,1,15,1,15,4,15,1,"0001","C"\r\n' >"$WORK/flags/QDLCOLOR.DAT"
-printf '"  FLAGS             ","FFF"\r\n' >>"$WORK/flags/QDLCOLOR.DAT"
-for d in $(seq 2 20); do printf '"  ----------------- ","*"\r\n' >>"$WORK/flags/QDLCOLOR.DAT"; done
-awk -v dir="$WORK/flags" 'BEGIN {
-    n = 1
-    for (f = 0; f < 100; f++) {
-        name = sprintf("%s/%04d.FFF", dir, n)
-        printf "\"DATE DUE YYMMDD\",120,\"FLAGS\",7,\"DATE DONE\",\"SITE\",\"ACTION\",\"\",\"\",\"\",\"\"\r\n" > name
-        for (i = 1; i <= 120; i++)
-            printf "\"240101\",\"SITE %d\",\"INSPECT PUMP %d\",\"\",\"\",\"\",%d\r\n", i, i, 240101 + (i * 97) % 20000 > name
-        close(name)
-        n += (n % 100 == 12) ? 89 : 1
-    }
-}'
+# 100 and 1,000 flag files (0001 to 0812, and to 8304, over the years'
+# turns), 120 flags each, every one of them due by 2099-12-31.
+for count in 100 1000; do
+    dir=$WORK/flags$count
+    mkdir "$dir"
+    printf '15,1,15,1,15,4,15,1,"0001","C"\r\n' >"$dir/QDLCOLOR.DAT"
+    printf '"  FLAGS             ","FFF"\r\n' >>"$dir/QDLCOLOR.DAT"
+    for d in $(seq 2 20); do printf '"  ----------------- ","*"\r\n' >>"$dir/QDLCOLOR.DAT"; done
+    awk -v dir="$dir" -v count="$count" 'BEGIN {
+        n = 1
+        for (f = 0; f < count; f++) {
+            name = sprintf("%s/%04d.FFF", dir, n)
+            printf "\"DATE DUE YYMMDD\",120,\"FLAGS\",7,\"DATE DONE\",\"SITE\",\"ACTION\",\"\",\"\",\"\",\"\"\r\n" > name
+            for (i = 1; i <= 120; i++)
+                printf "\"240101\",\"SITE %d\",\"INSPECT PUMP %d\",\"\",\"\",\"\",%d\r\n", i, i, 240101 + (i * 97) % 20000 > name
+            close(name)
+            n += (n % 100 == 12) ? 89 : 1
+        }
+    }'
+done
 
 cat >"$WORK/same.awk" <<'AWK'
 # The same rows as qdl export: file, record, six texts, the number.
@@ -148,7 +154,7 @@ for scale in 100 1000 10000; do
     echo "export --format csv: $scale files x 120 records ($((scale > 1000 ? ${#DEPARTMENTS[@]} : 1)) department(s)), $rows rows, $kib KiB"
     table_head "plain loop"
     row "plain C++ loop, the same rows (the limit)" plain_job plain_job "" "${NOTE[plain_job]:-}"
-    row "qdl export --format csv" qdl_job plain_job "<=2x the plain loop" "${NOTE[qdl_job]:-}"
+    row "qdl export --format csv" qdl_job plain_job "<=1.15x the plain loop" "${NOTE[qdl_job]:-}"
     for job in "${jobs[@]:2}"; do
         case $job in
         mawk_job) label="mawk, the same fields"; goal="qdl <= 0.5x this" ;;
@@ -169,12 +175,36 @@ if [ -n "${RSS[100]:-}" ]; then
         "10,000 / 100: $(ratio "${RSS[10000]}" "${RSS[100]}") (goal: about 1x)"
 fi
 
-due_job() { "${PIN[@]}" "$QDL" due --date 2099-12-31 "$WORK/flags" >/dev/null; }
-rounds "$ROUNDS" due_job
-due_records=$("$QDL" due -f tsv --no-header --date 2025-01-01 "$WORK/flags" | wc -l)
-echo
-printf '%-46s %9s %9s   %s\n' "measure" "median ms" "best ms" "goal"
-printf '%-46s %9s %9s   %s\n' "qdl due (text), 100 flag files x 120 ($due_records due)" "$(median_of due_job)" "$(best_of due_job)" "under 20 ms (and 50)"
+# The due list in each form against the plain loop writing the same CSV over
+# the same flag files in walk order; the loop's output compared byte for byte
+# with qdl due -f csv's.
+for scale in 100 1000; do
+    FLAGDIR=$WORK/flags$scale
+    FLAGS=("$FLAGDIR"/*.FFF)
+    due_plain_job() { "${PIN[@]}" "$PLAIN" due 991231 "${FLAGS[@]}" >"$OUT" 2>/dev/null; }
+    due_text_job() { "${PIN[@]}" "$QDL" due --date 2099-12-31 "$FLAGDIR" >"$OUT"; }
+    due_tsv_job() { "${PIN[@]}" "$QDL" due -f tsv --date 2099-12-31 "$FLAGDIR" >"$OUT"; }
+    due_csv_job() { "${PIN[@]}" "$QDL" due -f csv --date 2099-12-31 "$FLAGDIR" >"$OUT"; }
+    due_json_job() { "${PIN[@]}" "$QDL" due -f json --date 2099-12-31 "$FLAGDIR" >"$OUT"; }
+    due_jobs=(due_plain_job due_text_job due_tsv_job due_csv_job due_json_job)
+    declare -A NOTE=()
+    for job in due_plain_job due_csv_job; do OUT=$WORK/out/$job; "$job" || NOTE[$job]="exit status $?"; done
+    cmp -s "$WORK/out/due_csv_job" "$WORK/out/due_plain_job" || NOTE[due_plain_job]="output DIFFERS from qdl's"
+    due_records=$(($(wc -l <"$WORK/out/due_csv_job") - 1))
+    kib=$(($(wc -c <"$WORK/out/due_csv_job") / 1024))
+    rm -f "$WORK/out/"*
+    OUT=/dev/null
+    rounds "$ROUNDS" "${due_jobs[@]}"
+    echo
+    echo "due: $scale flag files x 120 flags, $due_records due, $kib KiB of CSV"
+    table_head "plain loop"
+    row "plain C++ loop, the same CSV (the limit)" due_plain_job due_plain_job "" "${NOTE[due_plain_job]:-}"
+    row "qdl due (text)" due_text_job due_plain_job \
+        "<=1.5x the plain loop$([ "$scale" = 100 ] && echo ", under 20 ms (and 50)")"
+    row "qdl due -f tsv" due_tsv_job due_plain_job "<=1.5x the plain loop"
+    row "qdl due -f csv" due_csv_job due_plain_job "<=1.5x the plain loop" "${NOTE[due_csv_job]:-}"
+    row "qdl due -f json" due_json_job due_plain_job "<=1.5x the plain loop"
+done
 
 # SQL over 1,000 files of one department: qdl's own database against the
 # CSV export read by sqlite3's .import (into a table of its own making, the

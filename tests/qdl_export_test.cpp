@@ -261,6 +261,37 @@ TEST_F(ExportFixture, FilesThatCannotBeReadAreNamedAndTheOthersStillExported) {
     EXPECT_EQ(doc.size(), 2u);
 }
 
+// One store serves every file in turn: each file's rows are those it gives
+// alone, whatever came before it (longer texts, more records, a file that
+// stopped loading halfway).
+TEST_F(ExportFixture, EachFileGivesTheRowsItGivesAloneWhateverCameBefore) {
+    const std::string longer = (dir.path() / "LONG.PPP").string();
+    const std::string half = (dir.path() / "HALF.PPP").string();
+    const std::string none = (dir.path() / "NONE.PPP").string();
+    const std::string lots(200, 'X');
+    writeFile(longer, dataFile({"\"" + lots + "\",\"" + lots + "\",\"A\",\"B\",\"C\",\"D\",1",
+                                "\"2\",\"" + lots + "\",\"\",\"\",\"\",\"E\",2",
+                                "\"3\",\"3\",\"3\",\"3\",\"3\",\"3\",3"}));
+    writeFile(half, dataFile({"\"SHORT\",\"\",\"\",\"\",\"\",\"\",4", "\"1\",\"2\",NOT A NUMBER"}));
+    writeFile(none, dataFile({}));
+    // the last one 1001.FFF again, read once
+    const std::vector<std::string> files = {longer, half, fff,
+                                            none,   ppp,  (dir.path() / "." / "1001.FFF").string()};
+    const auto header = [](const std::string& out) { return out.substr(0, out.find("\r\n") + 2); };
+    for (const std::string form : {"csv", "jsonl"}) {
+        std::vector<std::string> args = {"export", "-f", form};
+        args.insert(args.end(), files.begin(), files.end());
+        const QdlRun all = qdl(args);
+        EXPECT_EQ(all.status, 1) << form;
+        std::string expected = form == "csv" ? header(qdl({"export", longer}).out) : "";
+        for (const std::string& file : {longer, fff, ppp}) {
+            const std::string alone = qdl({"export", "-f", form, file}).out;
+            expected += alone.substr(form == "csv" ? header(alone).size() : 0);
+        }
+        EXPECT_EQ(all.out, expected) << form;
+    }
+}
+
 // A data file of one record under the given six names, the number's name
 // and the date line.
 std::string fileOfNames(const std::vector<std::string>& names,

@@ -4,9 +4,12 @@
 // block for each due record; programs get rows (tsv, csv, json).
 #include "search/due.h"
 
+#include <array>
+#include <charconv>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "qdl/flag_walk.h"
 #include "qdl/output.h"
@@ -28,11 +31,35 @@ int today() {
     return dateNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// The flag's due date as YYYY-MM-DD, where it is a day.
-std::optional<std::string> isoDate(double flag) {
+// The flag's due date as YYYY-MM-DD into ten bytes at out, where it is a
+// day; false when it is none.
+bool writeIsoDate(char* out, double flag) {
     const std::optional<Day> day = flagDay(flag);
-    if (!day) return std::nullopt;
-    return dayText(*day);
+    if (!day) return false;
+    const auto digits = [&](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
+        out += count;
+    };
+    digits(day->year, 4);
+    *out++ = '-';
+    digits(day->month, 2);
+    *out++ = '-';
+    digits(day->day, 2);
+    return true;
+}
+constexpr std::size_t isoDateSize = 10;
+
+// Shown to a person as it stands: no byte of it is a control character or
+// outside ASCII.
+bool plainPrintable(std::string_view cp437) {
+    for (char c : cp437)
+        if (c < 0x20 || c > 0x7e) return false;
+    return true;
+}
+
+std::string_view trimmedEnd(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 // The due records in the chosen form. Rows go under the field names of the
@@ -44,39 +71,60 @@ public:
         if (table_) writer_.emplace(out, *table_, style);
     }
 
+    // Before the file's records.
     void fileLoaded(const RecordStore& store) {
-        if (writer_ && !columnsGiven_) giveColumns(&store);
+        if (writer_) {
+            if (!columnsGiven_) giveColumns(&store);
+            return;
+        }
+        // Each field's label in the text form, "  NAME: ", made once a file.
+        for (int f = 0; f < textFields; ++f) {
+            const std::string_view name = trimmedEnd(store.fieldNames[std::size_t(f)]);
+            std::string& label = labels_[std::size_t(f)];
+            label = "  ";
+            label += name.empty() ? blankFieldName(f) : shownCp437(name);
+            label += ": ";
+        }
     }
 
-    void add(const std::string& file, int index, const Record& r, const RecordStore& store) {
-        const std::optional<std::string> due = isoDate(r.number);
+    void add(const std::string& file, int index, const Record& r) {
+        char date[isoDateSize];
+        const bool due = writeIsoDate(date, r.number);
         if (writer_) {
-            std::vector<Cell> cells = {Cell::ofText(file), Cell::ofInteger(index),
-                                       due ? Cell::ofText(*due) : Cell{}, Cell::ofReal(r.number)};
-            for (const std::string& t : r.text) cells.push_back(Cell::ofText(cp437ToUtf8(t)));
+            std::array<CellView, 4 + textFields> cells;
+            cells[0] = CellView::ofText(file);
+            cells[1] = CellView::ofInteger(index);
+            if (due) cells[2] = CellView::ofText(std::string_view(date, sizeof date));
+            cells[3] = CellView::ofReal(r.number);
+            for (std::size_t f = 0; f < r.text.size(); ++f)
+                cells[4 + f] = CellView::ofCp437(r.text[f]);
             writer_->row(cells);
             return;
         }
         // file and record, two blanks, the date; then each text that holds
         // anything under its name; a blank line ends the block.
-        text_ += file;
-        text_ += " #";
-        text_ += std::to_string(index);
-        text_ += "  due ";
-        text_ += due ? *due : decimalNumber(r.number);
-        text_ += '\n';
+        text_.append(file);
+        text_.append(" #");
+        char* p = text_.room(16);
+        text_.commit(std::to_chars(p, p + 16, index).ptr);
+        text_.append("  due ");
+        if (due)
+            text_.append(std::string_view(date, sizeof date));
+        else
+            text_.commit(writeDecimalNumber(text_.room(numberRoom), r.number));
+        text_.push('\n');
         for (int f = 0; f < textFields; ++f) {
-            const std::string value = withoutTrailingBlanks(r.text[std::size_t(f)]);
+            const std::string_view value = trimmedEnd(r.text[std::size_t(f)]);
             if (value.empty()) continue;
-            const std::string name = withoutTrailingBlanks(store.fieldNames[std::size_t(f)]);
-            text_ += "  ";
-            text_ += name.empty() ? blankFieldName(f) : shownCp437(name);
-            text_ += ": ";
-            text_ += shownCp437(value);
-            text_ += '\n';
+            text_.append(labels_[std::size_t(f)]);
+            if (plainPrintable(value))
+                text_.append(value);
+            else
+                text_.append(shownCp437(value));
+            text_.push('\n');
         }
-        text_ += '\n';
-        if (text_.size() >= 64 * 1024) writeText();
+        text_.push('\n');
+        if (text_.size() >= 64 * 1024) text_.writeTo(out_);
     }
 
     void finish() {
@@ -84,7 +132,7 @@ public:
             if (!columnsGiven_) giveColumns(nullptr);
             writer_->finish();
         } else {
-            writeText();
+            text_.writeTo(out_);
             out_.flush();
         }
     }
@@ -101,16 +149,12 @@ private:
         columnsGiven_ = true;
     }
 
-    void writeText() {
-        out_.write(text_.data(), std::streamsize(text_.size()));
-        text_.clear();
-    }
-
     std::ostream& out_;
     std::optional<TableFormat> table_;
     std::optional<TableWriter> writer_;
     bool columnsGiven_ = false;
-    std::string text_;
+    OutputBuffer text_;
+    std::array<std::string, textFields> labels_;
 };
 
 }  // namespace
@@ -170,7 +214,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
                 const Record& r = file.store.record(i);
                 if (!isDue(r.number, todayNumber)) continue;
                 ++dueCount;
-                if (list) list->add(file.name, i, r, file.store);
+                if (list) list->add(file.name, i, r);
             }
         });
     if (list) list->finish();

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qdl/load.h"
@@ -28,45 +29,25 @@ void appendCount(std::string& out, int n) {
 // The header's names made unique as miller and csvkit make them, so that
 // every column can be told by its name: the samples' four "ACTION NEEDED"
 // become ACTION NEEDED, ACTION NEEDED_2 ... (import takes them back).
-void csvHeader(std::string& out, const RecordStore& store, const char* lineEnd, bool quoteAll) {
+std::vector<std::string> csvColumns(const RecordStore& store) {
     std::vector<std::string> names = {"file", "record"};
     for (const std::string& name : store.fieldNames) names.push_back(cp437ToUtf8(name));
     std::vector<std::string> blanks(2);
     for (int f = 0; f < fieldNameCount; ++f) blanks.push_back(blankFieldName(f));
-    const std::vector<std::string> unique = uniqueNames(names, blanks);
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        if (i) out += ',';
-        appendCsvField(out, unique[i], quoteAll);
-    }
-    out += lineEnd;
+    return uniqueNames(names, blanks);
 }
 
-// With quoteAll every text is quoted, the file's name too; the record's
+// With --quote all every text is quoted, the file's name too; the record's
 // number and the number stay bare, numbers to a spreadsheet.
-void csvRows(std::string& out, const std::string& file, const RecordStore& store, bool crlf,
-             bool quoteAll) {
-    std::string fileField;
-    appendCsvField(fileField, file, quoteAll);
+void csvRows(TableWriter& table, const std::string& file, const RecordStore& store) {
+    std::array<CellView, 2 + fieldNameCount> cells;
+    cells[0] = CellView::ofText(file);
     for (int i = 1; i <= store.recordCount; ++i) {
         const Record& r = store.record(i);
-        // Room for the row at its longest, written in place, then cut to size.
-        std::size_t room = fileField.size() + 1 + 11 + 1 + numberRoom + 2;
-        for (const std::string& t : r.text) room += 1 + 2 + 3 * t.size();
-        const std::size_t size = out.size();
-        out.resize(size + room);
-        char* p = out.data() + size;
-        p = std::copy(fileField.begin(), fileField.end(), p);
-        *p++ = ',';
-        p = std::to_chars(p, p + 11, i).ptr;
-        for (const std::string& t : r.text) {
-            *p++ = ',';
-            p = writeCsvCp437Field(p, t, quoteAll);
-        }
-        *p++ = ',';
-        p = writeDecimalNumber(p, r.number);
-        if (crlf) *p++ = '\r';
-        *p++ = '\n';
-        out.resize(std::size_t(p - out.data()));
+        cells[1] = CellView::ofInteger(i);
+        for (std::size_t f = 0; f < r.text.size(); ++f) cells[2 + f] = CellView::ofCp437(r.text[f]);
+        cells[2 + textFields] = CellView::ofReal(r.number);
+        table.row(cells);
     }
 }
 
@@ -171,24 +152,32 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     if (!output.open(o.output, err)) return usageStatus;
     std::ostream* sink = &output.stream();
 
-    const char* lineEnd = o.lf ? "\n" : "\r\n";
     int status = 0;
     bool first = true;
     std::string firstFile;  // whose names head a CSV
     std::array<std::string, fieldNameCount> firstNames;
-    std::string chunk = o.bom ? "\xEF\xBB\xBF" : "";
+    // CSV is the table writer's; JSON is written here, a file at a time.
+    std::optional<TableWriter> table;
+    if (form == Form::csv)
+        table.emplace(*sink, TableFormat::csv, TableStyle{true, o.bom, o.lf, o.quoteAll});
+    std::string chunk = o.bom && !table ? "\xEF\xBB\xBF" : "";
     if (form == Form::json) chunk += '[';
-    chunk.reserve(2 * blockSize);
+    if (!table) chunk.reserve(2 * blockSize);
     const auto writeChunk = [&] {
+        if (table) table->flush();
         sink->write(chunk.data(), std::streamsize(chunk.size()));
         chunk.clear();
     };
     // What came before a notice goes out before it.
     OperandsOnce once(err, writeChunk);
+    // One store for every file: a store of its own for each would cost its
+    // texts' allocations again at every file.
+    const auto store = std::make_unique<RecordStore>();
     for (const std::string& name : o.operands) {
         if (!once.newName(name)) continue;
-        // A fresh store for each file, so no record of one leaks into another.
-        auto store = std::make_unique<RecordStore>();
+        // Emptied in place, so no record of one file leaks into another and
+        // its strings keep their room for the next.
+        clearStore(*store, false);
         const FileLoad load = loadOperand(name, in, *store);
         if (!once.newFile(name, load.id)) continue;
         if (load.error != LoadError::none) {
@@ -207,7 +196,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
                 break;
             case Form::csv:
                 if (first) {
-                    csvHeader(chunk, *store, lineEnd, o.quoteAll);
+                    table->columns(csvColumns(*store));
                     firstFile = name;
                     firstNames = store->fieldNames;
                 } else if (store->fieldNames != firstNames) {
@@ -217,7 +206,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
                         << visibleText(firstFile) << "'s; its rows are under "
                         << visibleText(firstFile) << "'s header\n";
                 }
-                csvRows(chunk, name, *store, !o.lf, o.quoteAll);
+                csvRows(*table, name, *store);
                 break;
         }
         first = false;
@@ -225,6 +214,7 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     }
     if (form == Form::json) chunk += first ? "]\n" : "\n]\n";
     writeChunk();
+    if (table) table->finish();
     if (!output.finish(err)) return output.toFile() ? usageStatus : 1;
     return status;
 }

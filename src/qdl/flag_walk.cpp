@@ -156,6 +156,9 @@ void FlagWalk::department(const std::string& start, const std::string& extension
             name = nextWalkFile(*name, extension);
             continue;
         }
+        // Emptied first, so the load need keep nothing of the last file aside;
+        // its strings keep their room.
+        clearStore(*store, false);
         LoadFault fault;
         if (parseDataFile(file.bytes, *store, &fault) != LoadError::none) {
             stop(shown, faultText(fault, file.bytes));

@@ -1,6 +1,9 @@
 #include "qdl/table.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <set>
 
 #include "qdl/text.h"
@@ -71,80 +74,231 @@ std::string cellText(const Cell& cell) {
     return {};
 }
 
+void OutputBuffer::grow(std::size_t n) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + n, std::size_t(4096)});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+void OutputBuffer::writeTo(std::ostream& out) {
+    if (size_) out.write(data_.get(), std::streamsize(size_));
+    size_ = 0;
+}
+
+namespace {
+
+// What each byte asks of a form: quotes in CSV, an escape in TSV or JSON, or
+// more than itself in UTF-8 (from CP437). A text none of whose bytes asks
+// anything is written as it stands.
+constexpr std::uint8_t csvQuoted = 1, tsvEscaped = 2, jsonEscaped = 4, upperHalf = 8;
+constexpr std::array<std::uint8_t, 256> byteNeeds = [] {
+    std::array<std::uint8_t, 256> needs{};
+    for (char c : {',', '"', '\r', '\n'}) needs[std::uint8_t(c)] |= csvQuoted;
+    for (char c : {'\t', '\n', '\r', '\\'}) needs[std::uint8_t(c)] |= tsvEscaped;
+    for (int c = 0; c < 0x20; ++c) needs[std::size_t(c)] |= jsonEscaped;
+    for (char c : {'"', '\\'}) needs[std::uint8_t(c)] |= jsonEscaped;
+    for (std::size_t c = 0x80; c < 256; ++c) needs[c] |= upperHalf;
+    return needs;
+}();
+
+std::uint8_t needsOf(std::string_view text) {
+    std::uint8_t seen = 0;
+    for (char c : text) seen |= byteNeeds[std::uint8_t(c)];
+    return seen;
+}
+
+void appendInteger(OutputBuffer& out, long long n) {
+    char* p = out.room(24);
+    out.commit(std::to_chars(p, p + 24, n).ptr);
+}
+
+void appendReal(OutputBuffer& out, double x) {
+    out.commit(writeDecimalNumber(out.room(numberRoom), x));
+}
+
+}  // namespace
+
 TableWriter::TableWriter(std::ostream& out, TableFormat format, TableStyle style)
     : out_(out), format_(format), style_(style) {
-    if (style_.bom) buffer_ += "\xEF\xBB\xBF";
-    if (format_ == TableFormat::json) buffer_ += '[';
+    if (style_.bom) buffer_.append("\xEF\xBB\xBF");
+    if (format_ == TableFormat::json) buffer_.push('[');
 }
 
 void TableWriter::endLine() {
-    if (format_ == TableFormat::csv && !style_.lf) buffer_ += '\r';
-    buffer_ += '\n';
+    if (format_ == TableFormat::csv && !style_.lf) buffer_.push('\r');
+    buffer_.push('\n');
 }
 
 void TableWriter::flushIfLarge() {
-    if (buffer_.size() < flushSize) return;
-    out_.write(buffer_.data(), std::streamsize(buffer_.size()));
-    buffer_.clear();
+    if (buffer_.size() >= flushSize) buffer_.writeTo(out_);
+}
+
+void TableWriter::flush() {
+    buffer_.writeTo(out_);
 }
 
 void TableWriter::columns(const std::vector<std::string>& names) {
     names_ = uniqueNames(names);
     widths_.assign(names_.size(), 0);
+    keys_.clear();
+    for (const std::string& name : names_) {
+        std::string key;
+        appendJsonString(key, name);
+        keys_.push_back(key + ": ");
+    }
     if (!style_.header || format_ == TableFormat::json || format_ == TableFormat::jsonl ||
         format_ == TableFormat::text)
         return;
+    std::string header;
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (i) buffer_ += format_ == TableFormat::csv ? ',' : '\t';
+        if (i) header += format_ == TableFormat::csv ? ',' : '\t';
         if (format_ == TableFormat::csv)
-            appendCsvField(buffer_, names_[i], style_.quoteAll);
+            appendCsvField(header, names_[i], style_.quoteAll);
         else
-            appendTsvField(buffer_, names_[i]);
+            appendTsvField(header, names_[i]);
     }
+    buffer_.append(header);
     endLine();
 }
 
+// A Cell's kind is the view's kind of the same name.
+static_assert(int(Cell::Kind::null) == int(CellView::Kind::null) &&
+              int(Cell::Kind::integer) == int(CellView::Kind::integer) &&
+              int(Cell::Kind::real) == int(CellView::Kind::real) &&
+              int(Cell::Kind::text) == int(CellView::Kind::text));
+
 void TableWriter::row(const std::vector<Cell>& cells) {
+    views_.clear();
+    for (const Cell& c : cells)
+        views_.push_back({CellView::Kind(c.kind), c.text, c.integer, c.real});
+    row(std::span<const CellView>(views_));
+}
+
+void TableWriter::textRow(std::span<const CellView> cells) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::size_t from = shown_.size();
+        if (i < cells.size()) {
+            const CellView& c = cells[i];
+            scratch_.clear();
+            switch (c.kind) {
+                case CellView::Kind::null:
+                    break;
+                case CellView::Kind::integer:
+                    scratch_ = std::to_string(c.integer);
+                    break;
+                case CellView::Kind::real:
+                    appendDecimalNumber(scratch_, c.real);
+                    break;
+                case CellView::Kind::text:
+                    scratch_.assign(c.text);
+                    break;
+                case CellView::Kind::cp437:
+                    appendCp437AsUtf8(scratch_, c.text);
+                    break;
+            }
+            appendVisibleText(shown_, scratch_);
+        }
+        const std::size_t columns = columnsOf(std::string_view(shown_).substr(from));
+        widths_[i] = std::max(widths_[i], columns);
+        shownCells_.push_back({shown_.size(), columns, i < cells.size() && cells[i].numeric()});
+    }
+}
+
+void TableWriter::row(std::span<const CellView> cells) {
     switch (format_) {
         case TableFormat::text:
-            for (std::size_t i = 0; i < names_.size(); ++i) {
-                const std::size_t from = shown_.size();
-                if (i < cells.size()) appendVisibleText(shown_, cellText(cells[i]));
-                const std::size_t columns = columnsOf(std::string_view(shown_).substr(from));
-                widths_[i] = std::max(widths_[i], columns);
-                shownCells_.push_back({shown_.size(), columns, i < cells.size() && cells[i].numeric()});
-            }
+            textRow(cells);
             return;
         case TableFormat::tsv:
-        case TableFormat::csv:
+        case TableFormat::csv: {
+            const bool csv = format_ == TableFormat::csv;
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                if (i) buffer_ += format_ == TableFormat::csv ? ',' : '\t';
-                const std::string text = cellText(cells[i]);
-                if (format_ == TableFormat::csv)
-                    appendCsvField(buffer_, text,
-                                   style_.quoteAll && cells[i].kind == Cell::Kind::text);
-                else
-                    appendTsvField(buffer_, text);
+                const CellView& c = cells[i];
+                if (i) buffer_.push(csv ? ',' : '\t');
+                switch (c.kind) {
+                    case CellView::Kind::null:
+                        break;
+                    case CellView::Kind::integer:
+                        appendInteger(buffer_, c.integer);
+                        break;
+                    case CellView::Kind::real:
+                        appendReal(buffer_, c.real);
+                        break;
+                    case CellView::Kind::cp437:
+                        if (csv) {
+                            buffer_.commit(writeCsvCp437Field(buffer_.room(2 + 3 * c.text.size()),
+                                                              c.text, style_.quoteAll));
+                            break;
+                        }
+                        if (needsOf(c.text) & (tsvEscaped | upperHalf)) {
+                            scratch_.clear();
+                            appendCp437AsUtf8(scratch_, c.text);
+                            std::string tsv;
+                            appendTsvField(tsv, scratch_);
+                            buffer_.append(tsv);
+                        } else {
+                            buffer_.append(c.text);
+                        }
+                        break;
+                    case CellView::Kind::text:
+                        if (!(needsOf(c.text) & (csv ? csvQuoted : tsvEscaped)) &&
+                            !(csv && style_.quoteAll)) {
+                            buffer_.append(c.text);
+                            break;
+                        }
+                        scratch_.clear();
+                        if (csv)
+                            appendCsvField(scratch_, c.text, style_.quoteAll);
+                        else
+                            appendTsvField(scratch_, c.text);
+                        buffer_.append(scratch_);
+                        break;
+                }
             }
             endLine();
             break;
+        }
         case TableFormat::json:
         case TableFormat::jsonl:
-            if (format_ == TableFormat::json) buffer_ += anyRow_ ? ",\n  " : "\n  ";
-            buffer_ += '{';
+            if (format_ == TableFormat::json) buffer_.append(anyRow_ ? ",\n  " : "\n  ");
+            buffer_.push('{');
             for (std::size_t i = 0; i < cells.size() && i < names_.size(); ++i) {
-                if (i) buffer_ += ", ";
-                appendJsonString(buffer_, names_[i]);
-                buffer_ += ": ";
-                if (cells[i].kind == Cell::Kind::null)
-                    buffer_ += "null";
-                else if (cells[i].kind == Cell::Kind::text)
-                    appendJsonString(buffer_, cells[i].text);
-                else
-                    buffer_ += cellText(cells[i]);
+                const CellView& c = cells[i];
+                if (i) buffer_.append(", ");
+                buffer_.append(keys_[i]);
+                switch (c.kind) {
+                    case CellView::Kind::null:
+                        buffer_.append("null");
+                        break;
+                    case CellView::Kind::integer:
+                        appendInteger(buffer_, c.integer);
+                        break;
+                    case CellView::Kind::real:
+                        appendReal(buffer_, c.real);
+                        break;
+                    case CellView::Kind::text:
+                    case CellView::Kind::cp437: {
+                        const bool cp437 = c.kind == CellView::Kind::cp437;
+                        if (!(needsOf(c.text) & (cp437 ? jsonEscaped | upperHalf : jsonEscaped))) {
+                            buffer_.push('"');
+                            buffer_.append(c.text);
+                            buffer_.push('"');
+                            break;
+                        }
+                        scratch_.clear();
+                        if (cp437)
+                            appendJsonCp437String(scratch_, c.text);
+                        else
+                            appendJsonString(scratch_, c.text);
+                        buffer_.append(scratch_);
+                        break;
+                    }
+                }
             }
-            buffer_ += '}';
-            if (format_ == TableFormat::jsonl) buffer_ += '\n';
+            buffer_.push('}');
+            if (format_ == TableFormat::jsonl) buffer_.push('\n');
             break;
     }
     anyRow_ = true;
@@ -152,7 +306,7 @@ void TableWriter::row(const std::vector<Cell>& cells) {
 }
 
 void TableWriter::finish() {
-    if (format_ == TableFormat::json) buffer_ += anyRow_ ? "\n]\n" : "]\n";
+    if (format_ == TableFormat::json) buffer_.append(anyRow_ ? "\n]\n" : "]\n");
     if (format_ == TableFormat::text) {
         // Header, a rule under it, the rows; two blanks between columns and
         // none at a line's end.
@@ -162,46 +316,45 @@ void TableWriter::finish() {
             header.push_back(visibleText(names_[i]));
             widths_[i] = std::max(widths_[i], columnsOf(header[i]));
         }
-        const auto endLine = [&](std::size_t lineStart) {
-            while (buffer_.size() > lineStart && buffer_.back() == ' ') buffer_.pop_back();
-            buffer_ += '\n';
+        std::string line;
+        const auto endLine = [&] {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            line += '\n';
+            buffer_.append(line);
+            line.clear();
         };
-        const auto pad = [&](std::size_t n) { buffer_.append(n, ' '); };
+        const auto pad = [&](std::size_t n) { line.append(n, ' '); };
         if (style_.header) {
-            std::size_t start = buffer_.size();
             for (std::size_t i = 0; i < count; ++i) {
                 if (i) pad(2);
-                buffer_ += header[i];
+                line += header[i];
                 pad(widths_[i] - columnsOf(header[i]));
             }
-            endLine(start);
-            start = buffer_.size();
+            endLine();
             for (std::size_t i = 0; i < count; ++i) {
                 if (i) pad(2);
-                buffer_.append(widths_[i], '-');
+                line.append(widths_[i], '-');
             }
-            endLine(start);
+            endLine();
         }
         std::size_t from = 0;
         for (std::size_t c = 0; c < shownCells_.size(); c += count) {
-            const std::size_t start = buffer_.size();
             for (std::size_t i = 0; i < count; ++i) {
                 const ShownCell& cell = shownCells_[c + i];
                 if (i) pad(2);
                 const std::size_t gap = widths_[i] - cell.columns;
                 if (cell.numeric) pad(gap);
-                buffer_.append(shown_, from, cell.end - from);
+                line.append(shown_, from, cell.end - from);
                 if (!cell.numeric) pad(gap);
                 from = cell.end;
             }
-            endLine(start);
+            endLine();
             flushIfLarge();
         }
         shown_.clear();
         shownCells_.clear();
     }
-    out_.write(buffer_.data(), std::streamsize(buffer_.size()));
-    buffer_.clear();
+    buffer_.writeTo(out_);
     out_.flush();
 }
 

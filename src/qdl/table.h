@@ -1,8 +1,12 @@
 #pragma once
 // Rows of named columns written in the forms data tools read: aligned text
 // for people, TSV, CSV, JSON (one array of objects) and JSON lines.
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +38,54 @@ struct Cell {
     bool numeric() const { return kind == Kind::integer || kind == Kind::real; }
 };
 
+// A value of a row that stands elsewhere (a record's text, a name), so that
+// a row is written without a string of its own for each cell.
+struct CellView {
+    enum class Kind { null, integer, real, text, cp437 } kind = Kind::null;
+    std::string_view text;  // text: UTF-8; cp437: a data file's CP437 bytes
+    long long integer = 0;
+    double real = 0;
+
+    static CellView ofText(std::string_view utf8) { return {Kind::text, utf8, 0, 0}; }
+    static CellView ofCp437(std::string_view cp437) { return {Kind::cp437, cp437, 0, 0}; }
+    static CellView ofInteger(long long n) { return {Kind::integer, {}, n, 0}; }
+    static CellView ofReal(double x) { return {Kind::real, {}, 0, x}; }
+    bool numeric() const { return kind == Kind::integer || kind == Kind::real; }
+};
+
+// Bytes of output gathered to be written in blocks. Rows are written straight
+// into room made at the end, which is never zero-filled first (a string's
+// resize would be), and the room is kept from block to block.
+class OutputBuffer {
+public:
+    // Room for at least n more bytes, and where they go; commit() then says
+    // where the writing ended.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return data_.get() + size_;
+    }
+    void commit(const char* end) { size_ = std::size_t(end - data_.get()); }
+    void append(std::string_view s) {
+        if (!s.empty()) std::memcpy(room(s.size()), s.data(), s.size());
+        size_ += s.size();
+    }
+    void push(char c) {
+        *room(1) = c;
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    // Writes what is gathered to out and empties the buffer.
+    void writeTo(std::ostream& out);
+
+private:
+    void grow(std::size_t n);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
 // Column names as miller and csvkit make them unique: a repeated name gets
 // "_2", "_3" … after it (a suffix that is itself taken is passed over); an
 // empty one takes blankNames' name at its place, where given.
@@ -54,12 +106,20 @@ public:
     // The column names, made unique, before any row.
     void columns(const std::vector<std::string>& names);
     void row(const std::vector<Cell>& cells);
+    // The same row from values that stand elsewhere: the bytes are those
+    // row() writes of the same values, a cp437 cell written as the text of
+    // its UTF-8.
+    void row(std::span<const CellView> cells);
+    // Writes out what is gathered so far (before a notice on another stream);
+    // text holds its rows until finish() all the same.
+    void flush();
     // Ends the table (the JSON array's bracket, the aligned text).
     void finish();
 
 private:
     void endLine();
     void flushIfLarge();
+    void textRow(std::span<const CellView> cells);
 
     std::ostream& out_;
     TableFormat format_;
@@ -75,7 +135,11 @@ private:
     std::string shown_;
     std::vector<ShownCell> shownCells_;
     std::vector<std::size_t> widths_;
-    std::string buffer_;
+    // JSON: each column's key as written before its value, '"name": '.
+    std::vector<std::string> keys_;
+    OutputBuffer buffer_;
+    std::vector<CellView> views_;  // row(cells)'s cells as views
+    std::string scratch_;          // a cell's UTF-8, where a form must see it whole
     bool anyRow_ = false;
 };
 
