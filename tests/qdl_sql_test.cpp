@@ -739,6 +739,27 @@ TEST(QdlSql, FilesAreReadAsTheQueryReachesThem) {
     }
 }
 
+// A file named again by another path is read once and told once for that
+// name, however often it comes; a file of two names that does not load is
+// told once, by its first.
+TEST(QdlSql, AFileOfTwoNamesIsReadOnce) {
+    TempDir dir;
+    const std::string garbled = (dir.path() / "8899.PPP").string();
+    writeFile(garbled, dataFile({"\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"lots\""}));
+    const std::string first = sample("8801.PPP");
+    const std::string other = sample("../samples/8801.PPP");
+    const std::string garbledToo = (dir.path() / "." / "8899.PPP").string();
+    const QdlRun r = qdl({"sql", "-f", "csv", "--no-header",
+                          "select count(*), count(distinct file) from records", first, other,
+                          garbled, other, garbledToo, first});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + other + ": the same file as " + first + "; read once\n" +
+                         "qdl: " + garbled + ": line 2: record 1, item 7: not a number\n" +
+                         "qdl: " + garbledToo + ": the same file as " + garbled + "; read once\n" +
+                         "qdl: " + first + ": given more than once; read once\n");
+    EXPECT_EQ(r.out, "4,1\r\n");
+}
+
 // SQLite's heap is held, so that a query that would take more fails in
 // SQLite's words rather than taking the machine's memory; --memory moves it,
 // and the length of a value with it.

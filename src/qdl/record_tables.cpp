@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -109,9 +110,11 @@ struct Sheet {
 // again.
 struct LoadedFile {
     std::uint32_t operand = 0;
-    std::size_t size = 0;  // of its bytes
+    std::uint32_t size = 0;  // of its bytes
     FileId id;
 };
+
+constexpr std::uint32_t noFile = std::numeric_limits<std::uint32_t>::max();
 
 // The rows of one column by the hash of their value: an open-addressed table
 // of the hashes, each with its rows chained in rowid order. The values stay in
@@ -181,18 +184,31 @@ struct TableState {
 }  // namespace
 
 struct RecordTables::Data {
-    std::vector<std::string> operands;
-    std::size_t nextOperand = 0;  // the first not read yet
+    std::span<const std::string> operands;  // the caller's
+    std::size_t nextOperand = 0;            // the first not read yet
     std::istream* in = nullptr;
     std::ostream* err = nullptr;
     bool* allLoaded = nullptr;
-    std::unique_ptr<OperandsOnce> once;
     std::string standardInput;  // "-" as read, for it cannot be read again
+
+    // Each file taken once, however named, and told so as OperandsOnce tells
+    // it, in a few bytes an operand: per operand the first of its name,
+    // whether a repeat of that name was said (on the first), and the file it
+    // loaded as; the operands by name; each file read by its identity.
+    std::vector<std::uint32_t> firstNamed;
+    std::vector<bool> told;
+    std::vector<std::uint32_t> loadedAs;
+    std::vector<std::uint32_t> byName;
+    struct Seen {
+        FileId id;
+        std::uint32_t operand;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::uint32_t> seenSlots = std::vector<std::uint32_t>(16);  // into seen, from 1
 
     std::vector<LoadedFile> files;
     // Where each file's records begin among all records; the total last.
     std::vector<std::uint32_t> firstRecord{0};
-    std::unordered_map<std::string_view, std::uint32_t> byName;  // into operands
     std::array<TableState, 2> state;
     std::size_t indexBudget = std::size_t(defaultSqlMemory / 4);
     // The files a lookup's rows lie in, kept for the next lookups, for its
@@ -233,6 +249,9 @@ struct RecordTables::Data {
         return row < d.size() && d[row];
     }
 
+    void takeOperands(std::span<const std::string> given);
+    void notice(const std::string& operand, const std::string& what);
+    std::uint32_t seenBefore(const FileId& id, std::uint32_t operand);
     bool readNext(Sheet& into);
     bool has(Which table, std::size_t row, Sheet& into);
     bool reach(std::size_t file, Sheet& sheet);
@@ -243,26 +262,84 @@ struct RecordTables::Data {
     const ColumnIndex* index(Which table, int column);
 };
 
+void RecordTables::Data::takeOperands(std::span<const std::string> given) {
+    operands = given;
+    const std::size_t n = operands.size();
+    byName.resize(n);
+    for (std::size_t i = 0; i < n; ++i) byName[i] = std::uint32_t(i);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return operands[a] < operands[b]; });
+    firstNamed.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = byName[k];
+        firstNamed[i] =
+            k > 0 && operands[byName[k - 1]] == operands[i] ? firstNamed[byName[k - 1]] : i;
+    }
+    told.assign(n, false);
+    loadedAs.assign(n, noFile);
+}
+
+void RecordTables::Data::notice(const std::string& operand, const std::string& what) {
+    *err << "qdl: " << visibleText(operand) << ": " << what << "; read once\n";
+}
+
+// The operand that read the file before, or noFile when none did (the file
+// then noted as read by `operand`).
+std::uint32_t RecordTables::Data::seenBefore(const FileId& id, std::uint32_t operand) {
+    const auto hashOf = [](const FileId& f) {
+        return mix(std::uint64_t(f.device) * 0x9E3779B97F4A7C15ULL ^ std::uint64_t(f.inode));
+    };
+    if (2 * (seen.size() + 1) > seenSlots.size()) {
+        seenSlots.assign(seenSlots.size() * 2, 0);
+        const std::size_t mask = seenSlots.size() - 1;
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            std::size_t at = hashOf(seen[k].id) & mask;
+            while (seenSlots[at] != 0) at = (at + 1) & mask;
+            seenSlots[at] = std::uint32_t(k + 1);
+        }
+    }
+    const std::size_t mask = seenSlots.size() - 1;
+    for (std::size_t at = hashOf(id) & mask;; at = (at + 1) & mask) {
+        if (seenSlots[at] == 0) {
+            seen.push_back({id, operand});
+            seenSlots[at] = std::uint32_t(seen.size());
+            return noFile;
+        }
+        const Seen& s = seen[seenSlots[at] - 1];
+        if (s.id.device == id.device && s.id.inode == id.inode) return s.operand;
+    }
+}
+
 // Reads the next operand's file that loads into `into`, telling on the way
 // each that does not and each given again; false when none is left.
 bool RecordTables::Data::readNext(Sheet& into) {
     while (nextOperand < operands.size()) {
         const auto at = std::uint32_t(nextOperand++);
         const std::string& operand = operands[at];
-        if (!once->newName(operand)) continue;
+        if (const std::uint32_t first = firstNamed[at]; first != at) {
+            if (!told[first]) notice(operand, "given more than once");
+            told[first] = true;
+            continue;
+        }
         into.file = none;
         clearStore(*into.store, false);
         FileLoad load = loadOperand(operand, *in, *into.store);
-        if (!once->newFile(operand, load.id)) continue;
+        if (load.id.known()) {
+            if (const std::uint32_t before = seenBefore(load.id, at); before != noFile) {
+                if (!told[at]) notice(operand, "the same file as " + visibleText(operands[before]));
+                told[at] = true;
+                continue;
+            }
+        }
         if (load.error != LoadError::none) {
             *err << "qdl: " << visibleText(operand) << ": " << visibleText(load.problem) << "\n";
             *allLoaded = false;
             continue;
         }
-        files.push_back({at, load.bytes.size(), load.id});
+        files.push_back({at, std::uint32_t(load.bytes.size()), load.id});
         if (operand == "-") standardInput = std::move(load.bytes);
         firstRecord.push_back(firstRecord.back() + std::uint32_t(into.store->recordCount));
-        byName.emplace(operand, std::uint32_t(files.size() - 1));
+        loadedAs[at] = std::uint32_t(files.size() - 1);
         into.file = files.size() - 1;
         return true;
     }
@@ -332,10 +409,14 @@ const Sheet* RecordTables::Data::keptFile(std::size_t file) {
 // The loaded file of that name, reading the files up to it; none when no file
 // of the operands has it.
 std::size_t RecordTables::Data::fileNamed(std::string_view name, Sheet& into) {
-    for (;;) {
-        if (const auto at = byName.find(name); at != byName.end()) return at->second;
-        if (!readNext(into)) return none;
-    }
+    const auto at = std::lower_bound(
+        byName.begin(), byName.end(), name,
+        [&](std::uint32_t i, std::string_view n) { return std::string_view(operands[i]) < n; });
+    if (at == byName.end() || operands[*at] != name) return none;
+    const std::uint32_t first = *at;  // the first of the name: the one read
+    while (nextOperand <= first)
+        if (!readNext(into)) break;
+    return loadedAs[first] == noFile ? none : loadedAs[first];
 }
 
 // The cell of a row of the file, whose bytes are in the sheet when the cell is
@@ -762,7 +843,7 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     if (sqlite3_create_module(db_, "qdl_files", &filesModule, data_.get()) != SQLITE_OK ||
         sqlite3_create_module(db_, "qdl_records", &recordsModule, data_.get()) != SQLITE_OK ||
         sqlite3_exec(db_,
-                     "PRAGMA journal_mode=OFF; PRAGMA temp_store=FILE; "
+                     "PRAGMA journal_mode=OFF; PRAGMA temp_store=FILE; PRAGMA cache_size=-1024; "
                      "CREATE VIRTUAL TABLE files USING qdl_files; "
                      "CREATE VIRTUAL TABLE records USING qdl_records",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -770,15 +851,14 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     return true;
 }
 
-void RecordTables::addFiles(const std::vector<std::string>& operands, std::istream& in,
+void RecordTables::addFiles(std::span<const std::string> operands, std::istream& in,
                             std::ostream& err, bool& allLoaded) {
     Data& data = *data_;
-    data.operands.insert(data.operands.end(), operands.begin(), operands.end());
+    data.takeOperands(operands);
     data.in = &in;
     data.err = &err;
     data.allLoaded = &allLoaded;
     allLoaded = true;
-    data.once = std::make_unique<OperandsOnce>(err);
 }
 
 bool RecordTables::readRest(const volatile std::sig_atomic_t* stop) {

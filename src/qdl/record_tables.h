@@ -14,6 +14,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@ public:
     ~RecordTables();
 
     // Opens a database in memory holding the two tables, over no file yet.
-    // SQLite's heap is held to `memory` bytes (for the whole process), the
-    // longest text or blob to a quarter of it, and a column's index of the
-    // tables to a quarter too. Sorts and temporary tables larger than SQLite's
+    // SQLite's heap is held to `memory` bytes (for the whole process; a
+    // limit only where SQLite counts its memory, see configureSqlite), the
+    // longest text or blob to twice it, a column's index of the tables to a
+    // quarter of it and the files kept for lookups to an eighth. Sorts and temporary tables larger than SQLite's
     // cache go to its own temporary files, made and removed at once.
     // False with SQLite's words in problem.
     bool open(std::string& problem, std::int64_t memory = defaultSqlMemory);
@@ -44,8 +46,10 @@ public:
     // it, in the operands' order: a file that does not load is told on err
     // ("qdl: FILE: problem") and left out, allLoaded then false; an operand
     // given again is read once, and said so. `in`, `err` and `allLoaded` are
-    // used until the tables go; allLoaded is true until a file fails.
-    void addFiles(const std::vector<std::string>& operands, std::istream& in, std::ostream& err,
+    // used until the tables go, and so are the operands (a few bytes more
+    // for each is all the tables keep of it); allLoaded is true until a file
+    // fails. Once only.
+    void addFiles(std::span<const std::string> operands, std::istream& in, std::ostream& err,
                   bool& allLoaded);
 
     // Reads the files no query has reached yet, so that each that does not

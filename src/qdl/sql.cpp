@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "qdl/load.h"
@@ -262,7 +263,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         return usageStatus;
     }
     const std::string& query = o.operands[0];
-    const std::vector<std::string> files(o.operands.begin() + 1, o.operands.end());
+    const auto files = std::span(o.operands).subspan(1);
 
     RecordTables tables;
     std::string problem;
