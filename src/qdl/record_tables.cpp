@@ -84,14 +84,21 @@ std::uint32_t hashOf(Kind kind, const Value& v) {
 // A text as UTF-8: the data file's own bytes when they are ASCII, as most
 // are, else converted into `room`.
 std::string_view utf8Of(const std::string& cp437, std::string& room) {
-    for (const char c : cp437) {
-        if (std::uint8_t(c) >= 0x80) {
-            room.clear();
-            appendCp437AsUtf8(room, cp437);
-            return room;
-        }
+    // Eight bytes at a time: any with its top bit set is no ASCII.
+    const char* p = cp437.data();
+    const std::size_t n = cp437.size();
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
     }
-    return cp437;
+    for (; i < n; ++i) high |= std::uint8_t(p[i]);
+    if ((high & 0x8080808080808080ULL) == 0) return cp437;
+    room.clear();
+    appendCp437AsUtf8(room, cp437);
+    return room;
 }
 
 // Whether the cell is in the file's bytes rather than its name.
@@ -510,6 +517,7 @@ struct Cursor : sqlite3_vtab_cursor {
     std::size_t row = 0;  // from 0
     std::size_t end = 0;  // past the last row; none for a scan to the last file
     bool done = false;
+    std::size_t file = 0;  // the row's file, for records
     // A lookup's chain of rows; null for a scan.
     const ColumnIndex* chain = nullptr;
     std::string room;  // a text converted to UTF-8
@@ -653,7 +661,14 @@ int settle(Cursor& c) {
             c.done = true;
             break;
         }
-        if (!data.deleted(t.which, c.row)) break;
+        if (!data.deleted(t.which, c.row)) {
+            if (t.which == recordsTable &&
+                (c.row < data.firstRecord[c.file] || c.row >= data.firstRecord[c.file + 1]))
+                c.file = c.row == data.firstRecord[c.file + 1] && data.recordsOf(c.file + 1) > 0
+                             ? c.file + 1
+                             : data.fileOfRecord(c.row);
+            break;
+        }
         if (c.chain) {
             const std::uint32_t next = c.chain->next[c.row];
             c.row = next ? next - 1 : c.end;
@@ -730,7 +745,7 @@ int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int colum
     Cursor& c = *static_cast<Cursor*>(cursor);
     Table& t = c.table();
     Data& data = *t.data;
-    const std::size_t file = t.which == filesTable ? c.row : data.fileOfRecord(c.row);
+    const std::size_t file = t.which == filesTable ? c.row : c.file;
     const Sheet* sheet = &c.sheet;
     if (fromTheFile(t.which, column)) {
         try {
@@ -839,7 +854,9 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH,
                   int(std::min<std::int64_t>(2 * memory, std::numeric_limits<int>::max())));
     // A sort or a temporary table past SQLite's cache goes to its temporary
-    // files (unlinked as soon as made), not to memory without end.
+    // files (unlinked as soon as made), not to memory without end; a cache of
+    // 1 MiB, the sorter's runs in memory with it, costs a sort of a million
+    // rows no time that shows.
     if (sqlite3_create_module(db_, "qdl_files", &filesModule, data_.get()) != SQLITE_OK ||
         sqlite3_create_module(db_, "qdl_records", &recordsModule, data_.get()) != SQLITE_OK ||
         sqlite3_exec(db_,
