@@ -5,8 +5,9 @@
 // is copied into SQLite's b-trees. The files are read as SQLite's scans reach
 // them, one at a time for each cursor: only the list of files and what each
 // holds (its record count, which of its rows a query deleted) stays in
-// memory, whatever their number. Rows can be deleted, not inserted or
-// changed.
+// memory, whatever their number, beside the indexes and the files kept for
+// lookups, each within its share of the memory given. Rows can be deleted,
+// not inserted or changed.
 #include <sqlite3.h>
 
 #include <csignal>
@@ -35,9 +36,9 @@ public:
     // SQLite's heap is held to `memory` bytes (for the whole process; a
     // limit only where SQLite counts its memory, see configureSqlite), the
     // longest text or blob to twice it, a column's index of the tables to a
-    // quarter of it and the files kept for lookups to an eighth. Sorts and temporary tables larger than SQLite's
-    // cache go to its own temporary files, made and removed at once.
-    // False with SQLite's words in problem.
+    // quarter of it and the files kept for lookups to an eighth. Sorts and
+    // temporary tables larger than SQLite's cache go to its own temporary
+    // files, made and removed at once. False with SQLite's words in problem.
     bool open(std::string& problem, std::int64_t memory = defaultSqlMemory);
     sqlite3* handle() const { return db_; }
 

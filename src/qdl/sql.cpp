@@ -290,6 +290,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     // Compiled again over the rows: the plan weighs each table by its size.
     Statement statement;
     if (!compile(db, query, statement, mistake)) {
+        if (interrupted) return tellInterrupted(err);
         tellProblem(err, mistake, query);
         return usageStatus;
     }
