@@ -8,7 +8,9 @@
 # and 1,000 flag files against the plain loop writing the same CSV; and
 # SQL over 1,000 files: the SQLite export against qdl's CSV read by
 # sqlite3's own .import, and a qdl sql query end to end, its totals checked
-# against sqlite3's over the exported database.
+# against sqlite3's over the exported database; then that query over 100,
+# 1,000 and 10,000 files against sqlite3 over qdl's database of each, with
+# the peak RSS of both.
 # Every job runs pinned to one CPU, ROUNDS rounds (7 unless given) in
 # rotating order. It never fails because something is slow.
 #
@@ -213,9 +215,10 @@ done
 # where field 2 is the site (120 of them), and, for the worst case, over
 # the purchase orders, where field 2 is the order's number, a group a row.
 SQLITE3=/usr/bin/sqlite3
-mkdir "$WORK/logs"
-make_monthly_files "$WORK/logs" 1000
-FILES=("$WORK"/logs/*.MMM)
+# Named from the data directory, as the export's files are: logs/0001.MMM.
+mkdir "$WORK/data/logs"
+make_monthly_files "$WORK/data/logs" 1000
+FILES=(logs/*.MMM)
 QUERY="select t2, sum(number) from records group by t2"
 export_job() { "${PIN[@]}" "$QDL" export --format csv "${FILES[@]}" >"$OUT"; }
 sqlite_job() { "${PIN[@]}" "$QDL" export --format sqlite --force -o "$WORK/out/qdl.db" "${FILES[@]}"; }
@@ -270,6 +273,56 @@ table_head "export csv"
 row "qdl export --format csv (the reference)" orders_export_job orders_export_job "" ""
 row "qdl sql: group by t2, as text" orders_sql_job orders_export_job "under 500 ms" ""
 row "qdl sql: the same as CSV" orders_sql_csv_job orders_export_job "" ""
+
+# qdl sql at scale: the logs of ten departments (the maintenance shop's,
+# copied under the other extensions), 100, 1,000 and 10,000 of them, the
+# query end to end against sqlite3 running it over qdl's database of the
+# same files (the cost of the query itself), and the peak RSS of both.
+if have "$SQLITE3"; then
+    for f in logs/*.MMM; do
+        for ext in "${DEPARTMENTS[@]}"; do [ "$ext" = MMM ] || cp "$f" "${f%.MMM}.$ext"; done
+    done
+    scale_sql_job() { "${PIN[@]}" "$QDL" sql "$QUERY" "${FILES[@]}" >/dev/null; }
+    scale_query_job() { "${PIN[@]}" "$SQLITE3" -csv "$WORK/out/scale.db" "$QUERY" >/dev/null; }
+    least_rss() {  # COMMAND...: the least peak RSS of three runs, in kB
+        for _ in 1 2 3; do "${PIN[@]}" "$TIME" -f %M -o "$WORK/rss" "$@" >/dev/null; cat "$WORK/rss"; done |
+            sort -n | head -1
+    }
+    echo
+    echo "qdl sql at scale: $QUERY, over maintenance logs, against sqlite3 over qdl's database of the same files"
+    printf '%-7s %9s %11s %11s %9s   %12s %12s\n' "files" "rows" "qdl sql ms" "sqlite3 ms" "/ sqlite3" "qdl RSS kB" "sqlite3 kB"
+    declare -A SQLMS SQLRSS
+    for scale in 100 1000 10000; do
+        case $scale in
+        100) FILES=(logs/*.MMM); FILES=("${FILES[@]:0:100}") ;;
+        1000) FILES=(logs/*.MMM) ;;
+        *) FILES=(logs/*) ;;
+        esac
+        rm -f "$WORK/out/scale.db"
+        "$QDL" export --format sqlite -o "$WORK/out/scale.db" "${FILES[@]}"
+        note=
+        "$QDL" sql -f tsv --no-header "$QUERY order by t2" "${FILES[@]}" | tr '\t' '|' |
+            awk -F'|' "$sums" >"$WORK/out/sql.sums"
+        "$SQLITE3" "$WORK/out/scale.db" "$QUERY order by t2" | awk -F'|' "$sums" >"$WORK/out/sqlite3.sums"
+        cmp -s "$WORK/out/sql.sums" "$WORK/out/sqlite3.sums" || note="  [sums DIFFER from sqlite3's]"
+        rounds "$ROUNDS" scale_sql_job scale_query_job
+        SQLMS[$scale]=$(median_of scale_sql_job)
+        rss=-
+        query_rss=-
+        if have "$TIME"; then
+            rss=$(least_rss "$QDL" sql "$QUERY" "${FILES[@]}")
+            query_rss=$(least_rss "$SQLITE3" -csv "$WORK/out/scale.db" "$QUERY")
+        fi
+        SQLRSS[$scale]=$rss
+        printf '%-7s %9s %11s %11s %9s   %12s %12s%s\n' "$scale" "$((${#FILES[@]} * 120))" "${SQLMS[$scale]}" \
+            "$(median_of scale_query_job)" "$(ratio "${SQLMS[$scale]}" "$(median_of scale_query_job)")" \
+            "$rss" "$query_rss" "$note"
+    done
+    printf '%-46s %31s   %s\n' "qdl sql time, 10,000 / 1,000 files" "$(ratio "${SQLMS[10000]}" "${SQLMS[1000]}")" "10x +-15% (linear)"
+    [ "${SQLRSS[100]}" = - ] ||
+        printf '%-46s %31s   %s\n' "qdl sql peak RSS, 10,000 / 100 files" "$(ratio "${SQLRSS[10000]}" "${SQLRSS[100]}")" "<=1.5x"
+    echo "(goal of each qdl sql / sqlite3 above: <=1.2x)"
+fi
 
 # The SQLite export's peak memory: SQLite's page cache and one file at a
 # time, whatever the number of files.

@@ -2,7 +2,10 @@
 // output format, the queries refused, the files that do not load, and texts
 // that must come back as they went in.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -528,6 +531,10 @@ struct SqlTablesLikeRealOnes : ::testing::Test {
     static inline std::vector<std::string> files;
     static inline RecordDatabase real;
     static inline RecordTables tables;
+    // What the tables read from and tell on, as long as they are there.
+    static inline std::istringstream tablesIn;
+    static inline std::ostringstream tablesErr;
+    static inline bool tablesLoaded = false;
 
     static void SetUpTestSuite() {
         RecordStore store;
@@ -566,8 +573,7 @@ struct SqlTablesLikeRealOnes : ::testing::Test {
         ASSERT_TRUE(real.open({}, problem)) << problem;
         ASSERT_TRUE(real.addFiles(files, in, err, allLoaded, problem)) << problem;
         ASSERT_TRUE(tables.open(problem)) << problem;
-        tables.addFiles(files, in, err, allLoaded);
-        ASSERT_TRUE(allLoaded);
+        tables.addFiles(files, tablesIn, tablesErr, tablesLoaded);
     }
     static void TearDownTestSuite() {
         std::string ignored;
@@ -675,6 +681,10 @@ TEST_F(SqlTablesLikeRealOnes, EveryQueryGivesTheSameRows) {
         EXPECT_EQ(expected.empty(), !c.matches);
         EXPECT_EQ(typedRows(tables.handle(), c.query), expected);
     }
+    // The queries reached every file, the one named twice read once.
+    ASSERT_TRUE(tables.readRest());
+    EXPECT_TRUE(tablesLoaded);
+    EXPECT_EQ(tablesErr.str(), "qdl: " + files[3] + ": given more than once; read once\n");
 }
 
 // The same through qdl sql, whose plan is made once the files are read.
@@ -691,6 +701,156 @@ TEST_F(SqlTablesLikeRealOnes, QdlSqlJoinsByIndex) {
     EXPECT_EQ("i:" + r.out.substr(0, r.out.find(',')) + "|i:" +
                   r.out.substr(r.out.find(',') + 1, r.out.find('\r') - r.out.find(',') - 1) + "|",
               expected[0]);
+}
+
+// The files are read as the query reaches them, yet a file that does not
+// load is told, and left out of the rowids, as when all were read first; one
+// the query never reaches is told once it is done.
+TEST(QdlSql, FilesAreReadAsTheQueryReachesThem) {
+    TempDir dir;
+    const std::string garbled = (dir.path() / "8899.PPP").string();
+    writeFile(garbled, dataFile({"\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"lots\""}));
+    const std::string missing = (dir.path() / "8898.PPP").string();
+    const std::string second = sample("8802.PPP");
+    struct Case {
+        std::string query, out;
+    };
+    const Case cases[] = {
+        {"select 1 as one", "one\r\n1\r\n"},
+        {"select rowid, record, t2 from records where rowid in (4, 5, 99)",
+         "rowid,record,t2\r\n4,4,1004\r\n5,1,1005\r\n"},
+        {"select rowid, yymm from files where rowid = 2", "rowid,yymm\r\n2,8802\r\n"},
+        {"select count(*) as n from records where file = '" + second + "'", "n\r\n4\r\n"},
+        {"select count(*) as n from records where file = 'nowhere'", "n\r\n0\r\n"},
+        {"select f.yymm, count(*) as n from files f join records r using (file) group by 1",
+         "yymm,n\r\n8801,4\r\n8802,4\r\n"},
+        {"select (select count(*) from records a join records b on a.t2 = b.t2) as n",
+         "n\r\n8\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QdlRun r = qdl({"sql", "-f", "csv", c.query, sample("8801.PPP"), garbled, missing,
+                              sample("8801.PPP"), second});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qdl: " + garbled + ": line 2: record 1, item 7: not a number\n" +
+                             "qdl: " + missing + ": not found\n" + "qdl: " + sample("8801.PPP") +
+                             ": given more than once; read once\n");
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// A file named again by another path is read once and told once for that
+// name, however often it comes; a file of two names that does not load is
+// told once, by its first.
+TEST(QdlSql, AFileOfTwoNamesIsReadOnce) {
+    TempDir dir;
+    const std::string garbled = (dir.path() / "8899.PPP").string();
+    writeFile(garbled, dataFile({"\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"lots\""}));
+    const std::string first = sample("8801.PPP");
+    const std::string other = sample("../samples/8801.PPP");
+    const std::string garbledToo = (dir.path() / "." / "8899.PPP").string();
+    const QdlRun r = qdl({"sql", "-f", "csv", "--no-header",
+                          "select count(*), count(distinct file) from records", first, other,
+                          garbled, other, garbledToo, first});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qdl: " + other + ": the same file as " + first + "; read once\n" +
+                         "qdl: " + garbled + ": line 2: record 1, item 7: not a number\n" +
+                         "qdl: " + garbledToo + ": the same file as " + garbled + "; read once\n" +
+                         "qdl: " + first + ": given more than once; read once\n");
+    EXPECT_EQ(r.out, "4,1\r\n");
+}
+
+// SQLite's heap is held, so that a query that would take more fails in
+// SQLite's words rather than taking the machine's memory; --memory moves it,
+// and the length of a value with it.
+TEST(QdlSql, AQueryThatWantsTooMuchMemoryFails) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string query;
+        int status;
+        std::string out, err;
+    };
+    const std::string outOfMemory = "qdl: sql: out of memory\n";
+    const std::string refused =
+        "qdl: --memory takes a size from 8M to 1T, such as 256M or 1G, not '";
+    const Case cases[] = {
+        {{}, "select length(printf('%.*c', 999999999, 'x')) as n", usageStatus, "", outOfMemory},
+        {{}, "select length(printf('%.*c', 30000000, 'x')) as n", 0, "n\r\n30000000\r\n", ""},
+        {{"--memory", "8M"},
+         "select length(printf('%.*c', 30000000, 'x')) as n",
+         usageStatus,
+         "",
+         outOfMemory},
+        // A blob of zeros takes memory only when it is written out.
+        {{}, "select zeroblob(300000000) as z", usageStatus, "", outOfMemory},
+        {{}, "select length(zeroblob(20000000)) as n", 0, "n\r\n20000000\r\n", ""},
+        {{"--memory=8m"},
+         "select length(zeroblob(20000000)) as n",
+         usageStatus,
+         "",
+         "qdl: sql: string or blob too big\n"},
+        {{"--memory", "7M"}, "select 1", usageStatus, "", refused + "7M'\n"},
+        {{"--memory", "2X"}, "select 1", usageStatus, "", refused + "2X'\n"},
+        {{"--memory", "M"}, "select 1", usageStatus, "", refused + "M'\n"},
+        {{"--memory", "99999999999999999999"},
+         "select 1",
+         usageStatus,
+         "",
+         refused + "99999999999999999999'\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"sql", "-f", "csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.query);
+        SCOPED_TRACE(c.query);
+        const QdlRun r = qdl(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// Ctrl-C stops a query that would run for ever: SQLite's interrupt, told,
+// status 130. Sent again until it is caught: the child ignores it until qdl
+// takes it.
+TEST(QdlSql, CtrlCInterruptsARunningQuery) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // Blocked across the fork, so that the child ignores one sent before it
+    // is ready rather than die of it.
+    sigset_t interrupt, before;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &before);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        signal(SIGINT, SIG_IGN);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        const QdlRun r = qdl({"sql",
+                              "with recursive n(i) as (select 1 union all select i + 1 from n) "
+                              "select count(*) from n",
+                              sample("8801.PPP")});
+        const ssize_t written = write(pipeEnds[1], r.err.data(), r.err.size());
+        _exit(written == ssize_t(r.err.size()) ? r.status : 99);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_NE(child, -1);
+    close(pipeEnds[1]);
+    int status = 0;
+    for (int tries = 0; waitpid(child, &status, WNOHANG) == 0; ++tries) {
+        if (tries == 100) kill(child, SIGKILL);  // 20 s: not interrupted
+        kill(child, SIGINT);
+        usleep(200 * 1000);
+    }
+    std::string err;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(err, "qdl: sql: interrupted\n");
 }
 
 TEST(QdlSql, RowsCanBeDeletedButNotAddedOrChanged) {

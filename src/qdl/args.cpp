@@ -50,6 +50,7 @@ const OptionEntry optionTable[] = {
     {"--title", 0, true, {import}},
     {"--date-line", 0, true, {import}},
     {"--delimiter", 0, true, {import}},
+    {"--memory", 0, true, {sql}},
 };
 
 // A delimiter as it may be typed: the character itself, or a tab by name.
@@ -63,6 +64,33 @@ bool parseDelimiter(const std::string& value, char& delimiter) {
         return true;
     }
     return false;
+}
+
+// A size as --memory takes it: a number of bytes, or of KiB, MiB, GiB or TiB
+// with K, M, G or T after it (256M, 1G), from minSqlMemory to 1T.
+bool parseSize(const std::string& value, std::int64_t& bytes) {
+    constexpr std::int64_t most = std::int64_t(1) << 40;
+    std::int64_t n = 0;
+    std::size_t i = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > most) return false;
+    }
+    if (i == 0) return false;
+    if (i + 1 == value.size()) {
+        const std::string_view units = "KMGT";
+        const std::size_t unit = units.find(char(value[i] & ~0x20));
+        if (unit == std::string_view::npos) return false;
+        for (std::size_t k = 0; k <= unit; ++k) {
+            n *= 1024;
+            if (n > most) return false;
+        }
+    } else if (i != value.size()) {
+        return false;
+    }
+    if (n < minSqlMemory) return false;
+    bytes = n;
+    return true;
 }
 
 bool store(Options& o, std::string_view name, const std::string& value, std::string& error) {
@@ -98,7 +126,10 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
         return false;
     } else if (name == "--quote")
         o.quoteAll = value == quoteValues[1];
-    else if (name == "--delimiter" && !parseDelimiter(value, o.delimiter)) {
+    else if (name == "--memory" && !parseSize(value, o.memory)) {
+        error = "--memory takes a size from 8M to 1T, such as 256M or 1G, not '" + value + "'";
+        return false;
+    } else if (name == "--delimiter" && !parseDelimiter(value, o.delimiter)) {
         error = "the delimiter is ',', ';' or a tab, not '" + value + "'";
         return false;
     }
@@ -189,8 +220,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         std::string name;
         std::optional<std::string> attached;
         if (isShort) {
-            const auto* e = std::find_if(std::begin(optionTable), std::end(optionTable),
-                                         [&](const OptionEntry& x) { return x.shortName == arg[1]; });
+            const auto* e =
+                std::find_if(std::begin(optionTable), std::end(optionTable),
+                             [&](const OptionEntry& x) { return x.shortName == arg[1]; });
             if (e == std::end(optionTable)) {
                 error = "unknown option '" + arg.substr(0, 2) + "'";
                 return false;

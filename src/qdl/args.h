@@ -1,5 +1,6 @@
 #pragma once
 // qdl's command line: a subcommand, its options and its operands.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ struct Options {
     std::string title;                      // import: the file's title
     std::string dateLine;                   // import: the file's date line
     char delimiter = ',';                   // import: ',' ';' or a tab
+    std::int64_t memory = 0;                // sql: SQLite's heap in bytes; 0 for the default
 
     std::vector<std::string> operands;
 };
@@ -57,6 +59,9 @@ std::string formatChoices(Command command);
 std::string formatAlternatives(Command command);
 // The subcommand of that name; Command::none for any other name.
 Command commandNamed(std::string_view name);
+
+// The least --memory takes: SQLite's cache and sorter want a few MiB.
+inline constexpr std::int64_t minSqlMemory = std::int64_t(8) << 20;
 
 // What --quote takes, the default first.
 inline constexpr const char* quoteValues[] = {"minimal", "all"};

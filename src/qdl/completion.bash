@@ -10,7 +10,7 @@ _qdl_options() {
         due) echo "-f --format -o --output --no-header --bom --lf --quote --quiet --date --department --from" ;;
         check) echo "" ;;
         import) echo "-f --format --delimiter --force --title --date-line" ;;
-        sql) echo "-f --format -o --output --no-header --bom --lf --quote" ;;
+        sql) echo "-f --format -o --output --no-header --bom --lf --quote --memory" ;;
         calendar) echo "-o --output --from --until --department" ;;
     esac
 }
@@ -111,7 +111,7 @@ _qdl() {
             # makes a word of its own) is not an operand.
             case $word in
                 -f | --format | -o | --output | --quote | --date | --department | --from | --until | \
-                    --title | --date-line | --delimiter)
+                    --title | --date-line | --delimiter | --memory)
                     if [[ ${words[i + 1]-} == = ]]; then ((i += 2)); else ((i++)); fi
                     ;;
             esac
@@ -161,6 +161,10 @@ _qdl() {
                     [[ $value == ";" ]] && value='\;'
                     COMPREPLY+=("$value")
                 done
+                return
+                ;;
+            --memory)
+                COMPREPLY=($(compgen -W "64M 256M 1G" -- "$cur"))
                 return
                 ;;
             --date | --from | --until | --title | --date-line)

@@ -55,8 +55,7 @@ constexpr CommandHelp commandHelp[] = {
      "      --date DATE      take DATE (YYYY-MM-DD) as today\n"
      "      --department EXT walk only the department of this extension\n"
      "      --from NNNN      begin at this flag file number, not the settings'\n"},
-    {Command::check,
-     "qdl check FILE...",
+    {Command::check, "qdl check FILE...",
      "Reads data files and QDLCOLOR.DAT strictly (- reads one from standard\n"
      "input) and reports every problem. Exit status 0 when all are sound.\n"},
     {Command::import,
@@ -72,9 +71,9 @@ constexpr CommandHelp commandHelp[] = {
      "      --date-line TEXT the data file's date line\n"},
     {Command::sql,
      "qdl sql [-f FORMS] [-o OUT] [--no-header] [--bom]\n"
-     "        [--lf] [--quote minimal|all] QUERY FILE...",
+     "        [--lf] [--quote minimal|all] [--memory SIZE] QUERY FILE...",
      "Runs one SQL statement over data files (- reads one from standard input),\n"
-     "loaded into an in-memory SQLite database of two tables:\n"
+     "read as the query reaches them, shown to SQLite as two tables:\n"
      "  files(file, department, yymm, title, date_line, name1 ... name6, number_name)\n"
      "  records(file, record, t1 ... t6, number)\n"
      "\n"
@@ -85,7 +84,9 @@ constexpr CommandHelp commandHelp[] = {
      "      --no-header      no header row\n"
      "      --bom            a UTF-8 byte-order mark first (tsv, csv)\n"
      "      --lf             CSV lines end in LF, not CR LF\n"
-     "      --quote all      every text in quotes (csv)\n"},
+     "      --quote all      every text in quotes (csv)\n"
+     "      --memory SIZE    SQLite's memory (256M unless given; K, M, G): a\n"
+     "                       query that needs more fails; Ctrl-C stops one\n"},
     {Command::calendar,
      "qdl calendar [-o OUT] [--from YYYY-MM-DD] [--until YYYY-MM-DD]\n"
      "        [--department EXT] [DIR]",

@@ -1,7 +1,11 @@
-// qdl sql: one SQL statement over data files loaded into memory.
+// qdl sql: one SQL statement over data files, read as the query reaches them.
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "qdl/load.h"
@@ -168,7 +172,9 @@ void tellProblem(std::ostream& err, const Problem& problem, std::string_view que
     err << "  " << line << "\n  " << std::string(caret, ' ') << "^--- error here\n";
 }
 
-void readCell(sqlite3_stmt* statement, int column, Cell& cell) {
+// False when SQLite could not make the value (a blob of zeros too large
+// for its memory).
+bool readCell(sqlite3_stmt* statement, int column, Cell& cell) {
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_INTEGER:
             cell.kind = Cell::Kind::integer;
@@ -185,11 +191,62 @@ void readCell(sqlite3_stmt* statement, int column, Cell& cell) {
             const bool blob = sqlite3_column_type(statement, column) == SQLITE_BLOB;
             const void* bytes = blob ? sqlite3_column_blob(statement, column)
                                      : sqlite3_column_text(statement, column);
+            if (!bytes && sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM)
+                return false;
             cell.kind = Cell::Kind::text;
             cell.text.assign(static_cast<const char*>(bytes),
                              std::size_t(sqlite3_column_bytes(statement, column)));
         }
     }
+    return true;
+}
+
+// Ctrl-C stops the query where it is: SQLite's interrupt, which a signal may
+// call, and a flag for the reading of files outside SQLite. The handler is
+// reset by the first signal, so that a second ends qdl at once.
+volatile std::sig_atomic_t interrupted = 0;
+sqlite3* volatile runningQuery = nullptr;
+
+extern "C" void interruptQuery(int) {
+    interrupted = 1;
+    if (sqlite3* db = runningQuery) sqlite3_interrupt(db);
+}
+
+// SQLite forgets an interrupt that comes before its first step: the flag
+// stops the query then.
+int stopWhenInterrupted(void*) {
+    return interrupted;
+}
+
+class InterruptHandler {
+public:
+    explicit InterruptHandler(sqlite3* db) {
+        interrupted = 0;
+        runningQuery = db;
+        struct sigaction action {};
+        action.sa_handler = interruptQuery;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        installed_ = sigaction(SIGINT, &action, &old_) == 0;
+        sqlite3_progress_handler(db, 1000, stopWhenInterrupted, nullptr);
+    }
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+    ~InterruptHandler() {
+        if (installed_) sigaction(SIGINT, &old_, nullptr);
+        runningQuery = nullptr;
+    }
+
+private:
+    struct sigaction old_ {};
+    bool installed_ = false;
+};
+
+constexpr int interruptedStatus = 128 + SIGINT;
+
+int tellInterrupted(std::ostream& err) {
+    err << "qdl: sql: interrupted\n";
+    return interruptedStatus;
 }
 
 }  // namespace
@@ -206,16 +263,17 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         return usageStatus;
     }
     const std::string& query = o.operands[0];
-    const std::vector<std::string> files(o.operands.begin() + 1, o.operands.end());
+    const auto files = std::span(o.operands).subspan(1);
 
     RecordTables tables;
     std::string problem;
-    if (!tables.open(problem)) {
+    if (!tables.open(problem, o.memory ? o.memory : defaultSqlMemory)) {
         err << "qdl: sql: " << problem << "\n";
         return usageStatus;
     }
     sqlite3* const db = tables.handle();
     sealOff(db);
+    const InterruptHandler handler(db);
     // Compiled before any file is read: a mistake in the query is told at once.
     Problem mistake;
     if (Statement check; !compile(db, query, check, mistake)) {
@@ -232,6 +290,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     // Compiled again over the rows: the plan weighs each table by its size.
     Statement statement;
     if (!compile(db, query, statement, mistake)) {
+        if (interrupted) return tellInterrupted(err);
         tellProblem(err, mistake, query);
         return usageStatus;
     }
@@ -248,13 +307,22 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     std::vector<Cell> cells(static_cast<std::size_t>(columns));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) readCell(s, c, cells[std::size_t(c)]);
+        for (int c = 0; c < columns; ++c) {
+            if (!readCell(s, c, cells[std::size_t(c)])) {
+                err << "qdl: sql: out of memory\n";
+                return usageStatus;
+            }
+        }
         writer->row(cells);
     }
+    if (rc == SQLITE_INTERRUPT || interrupted) return tellInterrupted(err);
     if (rc != SQLITE_DONE) {
         tellProblem(err, {sqlite3_errmsg(db), errorOffset(db)}, query);
         return usageStatus;
     }
+    // Each file the query did not reach is read still, to be told if it does
+    // not load.
+    if (!tables.readRest(&interrupted)) return tellInterrupted(err);
     if (writer) writer->finish();
 
     if (!output.finish(err)) return output.toFile() ? usageStatus : 1;

@@ -51,7 +51,8 @@ cases=(
     "qdl check 88dir/.8|"
     "qdl check .8801|"
     "qdl import -f |csv"
-    "qdl sql --|--bom --format --help --lf --no-header --output --quote"
+    "qdl sql --|--bom --format --help --lf --memory --no-header --output --quote"
+    "qdl sql --memory |1G 256M 64M"
     "qdl export --|--bom --force --format --help --lf --output --quote"
     "qdl due --|--bom --date --department --format --from --help --lf --no-header --output --quiet --quote"
     "qdl import --|--date-line --delimiter --force --format --help --title"
@@ -77,7 +78,7 @@ cases=(
     "qdl export --lf 8801.PPP Q|QDLCOLOR.DAT"
     "qdl export -- --|--odd"
     "qdl check -- --|--odd"
-    "qdl sql -|--bom --format --help --lf --no-header --output --quote -f -h -o"
+    "qdl sql -|--bom --format --help --lf --memory --no-header --output --quote -f -h -o"
     "qdl import 8801.PPP 88|8801.PPP 8802.PPP 88dir"
     "qdl sql |"
     "qdl sql -f csv |"
@@ -138,7 +139,7 @@ helpOptions() {  # SUBCOMMAND: the options its help lists
     "$QDL" "$1" --help | grep -oE '(^|[ [,])--?[a-z][a-z-]*' | sed 's/^[ [,]//' | LC_ALL=C sort -u
 }
 takesValue() {
-    case $1 in -f | --format | -o | --output | --quote | --date | --department | --from | --until | --title | --date-line | --delimiter) ;;
+    case $1 in -f | --format | -o | --output | --quote | --date | --department | --from | --until | --title | --date-line | --delimiter | --memory) ;;
         *) return 1 ;; esac
 }
 page=
@@ -160,6 +161,7 @@ elif command -v groff >/dev/null; then page=$(groff -man -Tutf8 -P-cbou "$PAGE" 
             takesValue "$option" && value=(x)
             [ "$option" = --delimiter ] && value=(,)
             [ "$option" = --quote ] && value=(minimal)
+            [ "$option" = --memory ] && value=(64M)
             "$QDL" "$command" --help "$option" "${value[@]}" >/dev/null 2>&1 ||
                 fail "the completion offers $option for $command, which qdl refuses there"
             if [ -n "$page" ]; then
