@@ -651,7 +651,15 @@ void AtomicFile::abandon() {
     temp_.clear();
 }
 
-Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
+Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {
+    // No data directory is no drive C: (not the current directory).
+    const int fd =
+        dataDir_.empty() ? -1 : ::open(dataDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    dataDirFd_ = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        if (*held >= 0) ::close(*held);
+        delete held;
+    });
+}
 
 namespace {
 
@@ -672,68 +680,49 @@ fs::path driveDirectory(const fs::path& dataDir, char drive) {
 
 }  // namespace
 
-FileRead Drives::read(std::string_view dosPath, fs::path* where,
-                      const BeforeWait& beforeWait) const {
-    clearFailureReason();
-    DosName dos;
-    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}, {}};
-    const fs::path dir = driveDirectory(dataDir_, dos.drive);
-    if (dir.empty()) return {FileError::driveNotReady, {}, {}};
-    // The name in upper case is nearly always the name on disk, so it is
-    // opened without a look first (a walk opens a thousand files); another
-    // spelling is looked for only when that finds nothing.
-    fs::path file = dir / dos.name;
-    FileRead result = readRegularFile(file, beforeWait);
-    if (result.error == FileError::notFound) {
-        const fs::path found = findEntry(dir, dos.name);
-        if (!found.empty() && found != file) {
-            file = found;
-            result = readRegularFile(file, beforeWait);
-        }
-    }
-    if (where) *where = file;
-    return result;
-}
-
 namespace {
 
 bool readsWaitForTests = false;
 
-// Opens file only if every part of its path is in the system's memory; -1
-// with errno EAGAIN when the disk would have to be asked.
-int openCached(const fs::path& file, int flags) {
+// Opens name (relative to dir) only if every part of its path is in the
+// system's memory; -1 with errno EAGAIN when the disk would have to be asked.
+int openCached(int dir, const char* name, int flags) {
     open_how how{};
     how.flags = std::uint64_t(flags);
     how.resolve = RESOLVE_CACHED;
-    return int(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+    return int(::syscall(SYS_openat2, dir, name, &how, sizeof how));
 }
 
-}  // namespace
-
-void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
-
-FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
-    clearFailureReason();
+// Reads the regular file name, opened relative to dir (AT_FDCWD or a
+// directory's descriptor); file is its path, for the failure's words.
+// *notice is the BeforeWait not yet called, and null once it has been. The
+// bytes go into room's memory; a failed read leaves it, emptied, in the
+// result's bytes.
+FileRead readFileAt(int dir, const char* name, const fs::path& file, const BeforeWait*& notice,
+                    std::string room) {
     // Non-blocking, so that a FIFO of that name cannot hang the program.
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    // The notice not yet given, once at most: null once it has been, or
-    // when none is asked for.
-    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
     const auto tell = [&] {
         (*notice)();
         notice = nullptr;
     };
     if (notice && readsWaitForTests) tell();
-    int fd = notice ? openCached(file, flags) : -1;
+    int fd = notice ? openCached(dir, name, flags) : -1;
     if (fd < 0 && notice && wouldWait(errno)) tell();
-    if (fd < 0) fd = ::open(file.c_str(), flags);
-    if (fd < 0 && errno == ENOENT)
-        return {FileError::notFound, {}, {}};  // silent: simply not there
-    if (fd < 0) {
-        noteFailure(errno, file);
-        return {FileError::readFailed, {}, {}};
-    }
+    if (fd < 0) fd = ::openat(dir, name, flags);
     FileRead result;
+    result.bytes = std::move(room);
+    if (fd < 0) {
+        const int error = errno;
+        result.bytes.clear();
+        if (error == ENOENT) {
+            result.error = FileError::notFound;  // silent: simply not there
+        } else {
+            noteFailure(error, file);
+            result.error = FileError::readFailed;
+        }
+        return result;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         noteFailure(errno, file);
@@ -751,6 +740,50 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     else
         result.id = {st.st_dev, st.st_ino};
     return result;
+}
+
+}  // namespace
+
+FileRead Drives::read(std::string_view dosPath, fs::path* where, const BeforeWait& beforeWait,
+                      std::string room) const {
+    clearFailureReason();
+    DosName dos;
+    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}, {}};
+    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
+    // The name in upper case is nearly always the name on disk, so it is
+    // opened without a look first (a walk opens a thousand files); on C:
+    // through the directory held open, with no look at the directory
+    // either. Another spelling is looked for only when that finds nothing.
+    if (dos.drive == 'C' && dataDirFd_ && *dataDirFd_ >= 0) {
+        fs::path file = dataDir_ / dos.name;
+        FileRead result = readFileAt(*dataDirFd_, dos.name.c_str(), file, notice, std::move(room));
+        if (result.error != FileError::notFound) {
+            if (where) *where = std::move(file);
+            return result;
+        }
+        room = std::move(result.bytes);
+    }
+    const fs::path dir = driveDirectory(dataDir_, dos.drive);
+    if (dir.empty()) return {FileError::driveNotReady, {}, {}};
+    fs::path file = dir / dos.name;
+    FileRead result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(room));
+    if (result.error == FileError::notFound) {
+        const fs::path found = findEntry(dir, dos.name);
+        if (!found.empty() && found != file) {
+            file = found;
+            result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(result.bytes));
+        }
+    }
+    if (where) *where = file;
+    return result;
+}
+
+void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
+
+FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait, std::string room) {
+    clearFailureReason();
+    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
+    return readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(room));
 }
 
 FileError Drives::locate(std::string_view dosPath, fs::path& file) const {

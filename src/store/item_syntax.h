@@ -60,6 +60,7 @@ public:
 
 private:
     void skipBlanks();
+    void skipBlanksAndTabs();
     void consumeLineEnd();
     void consumeSeparator();
     std::string_view in_;
