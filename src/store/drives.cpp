@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -251,20 +254,181 @@ constexpr time_t staleAfterSeconds = 3600;
 // time), and any long past a save. Another machine's processes cannot be seen
 // from here, nor can the form without a host be told from another machine's,
 // so those go by age alone, as do qdl's of the form it once had.
-void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
-    std::error_code ec;
-    const time_t now = ::time(nullptr);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        TempName temp;
-        if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) continue;
+//
+// Whether name, in dir, is one of base's and stays: false when it is not
+// base's, is gone, or was removed now.
+bool keepOrRemoveTemporary(const fs::path& dir, const std::string& name, const std::string& base,
+                           const std::string& here, time_t now) {
+    TempName temp;
+    if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) return false;
+    const fs::path path = dir / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return false;
+    const bool ownerGone =
+        temp.pid > 0 && temp.host == here &&
+        (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
+    if (!ownerGone && now - st.st_mtime <= staleAfterSeconds) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+// Whether a name may be some file's temporary, of either form: the test
+// that decides which names a directory's watch keeps.
+bool mayBeTemporary(std::string_view name) {
+    if (name.size() < 6 || name[0] != '.') return false;
+    if (name.ends_with(tempSuffix)) return true;
+    const std::size_t q = name.size() - 11;  // ".qdl-" and six characters
+    return name.size() > 12 && name.substr(q, 5) == ".qdl-";
+}
+
+// Reading a large directory at every save costs more than the save itself,
+// so each directory saved into is listed once, and is then watched
+// (inotify) for names that may be temporary files, which the next saves of
+// their file look at by name alone. The kernel tells of every name made on
+// this machine, in any clock tick; a name made by another machine sharing
+// the directory is not told (over NFS), and such a name goes by its age
+// alone: the directory is listed again when the last listing is older than
+// rescanAfterSeconds, so that it goes at most that long after an hour. A
+// directory that cannot be watched is listed at every save, as before.
+class TemporaryWatch {
+public:
+    void removeStale(const fs::path& dir, const std::string& base, const std::string& here) {
+        const time_t now = ::time(nullptr);
+        std::lock_guard<std::mutex> guard(mutex_);
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const bool ownerGone =
-            temp.pid > 0 && temp.host == here &&
-            (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
-        if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
+        if (!ready() || ::stat(dir.c_str(), &st) != 0) {
+            listAll(dir, base, here, now, nullptr);
+            return;
+        }
+        drain();
+        Watched* w = find(st);
+        if (w == nullptr || !w->complete || now - w->listed > rescanAfterSeconds ||
+            now < w->listed) {
+            if (w == nullptr) w = add(dir, st);
+            if (w == nullptr) {
+                listAll(dir, base, here, now, nullptr);
+                return;
+            }
+            // Watched before the listing, so that no name made meanwhile is missed.
+            w->names.clear();
+            w->complete = listAll(dir, base, here, now, &w->names);
+            w->listed = now;
+            return;
+        }
+        for (auto it = w->names.begin(); it != w->names.end();)
+            it = keepOrRemoveTemporary(dir, *it, base, here, now) || !isOf(*it, base)
+                     ? std::next(it)
+                     : w->names.erase(it);
     }
+
+private:
+    static constexpr time_t rescanAfterSeconds = 600;
+    static constexpr std::size_t maxNames = 4096;
+    static constexpr std::size_t maxDirectories = 16;
+
+    struct Watched {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int watch = -1;
+        time_t listed = 0;
+        bool complete = false;  // names holds every temporary name there
+        std::set<std::string> names;
+    };
+
+    // Whether name is base's temporary in either form.
+    static bool isOf(const std::string& name, const std::string& base) {
+        TempName temp;
+        return splitTempName(name, base, temp) || isEarlierOutputTemp(name, base);
+    }
+
+    // Lists dir, removing base's stale temporaries; the names of every file
+    // that may be temporary go to *names. False when the listing failed or
+    // held too many such names to keep.
+    static bool listAll(const fs::path& dir, const std::string& base, const std::string& here,
+                        time_t now, std::set<std::string>* names) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!mayBeTemporary(name)) continue;
+            const bool isBases = isOf(name, base);
+            if (isBases && !keepOrRemoveTemporary(dir, name, base, here, now)) continue;
+            if (names && names->size() < maxNames) names->insert(name);
+        }
+        return !ec && names && names->size() < maxNames;
+    }
+
+    // The instance is made once a process: a child forked after it shares
+    // its events with the parent, and so makes its own.
+    bool ready() {
+        if (fd_ >= 0 && owner_ == ::getpid()) return true;
+        if (fd_ >= 0) ::close(fd_);
+        dirs_.clear();
+        owner_ = ::getpid();
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return fd_ >= 0;
+    }
+
+    Watched* find(const struct stat& st) {
+        for (Watched& w : dirs_)
+            if (w.device == st.st_dev && w.inode == st.st_ino) return &w;
+        return nullptr;
+    }
+
+    Watched* add(const fs::path& dir, const struct stat& st) {
+        const int watch = ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        if (watch < 0) return nullptr;
+        if (dirs_.size() >= maxDirectories) {
+            ::inotify_rm_watch(fd_, dirs_.front().watch);
+            dirs_.erase(dirs_.begin());
+        }
+        // One inode, one watch: a directory made anew where a watched one was
+        // may be given the watch of the gone one's number.
+        std::erase_if(dirs_, [&](const Watched& w) { return w.watch == watch; });
+        Watched& w = dirs_.emplace_back();
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+        w.watch = watch;
+        return &w;
+    }
+
+    // Takes in the names made since the last save.
+    void drain() {
+        alignas(inotify_event) char buf[16384];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + e->len;
+                if (e->mask & IN_Q_OVERFLOW) {
+                    for (Watched& w : dirs_) w.complete = false;
+                    continue;
+                }
+                auto w = std::find_if(dirs_.begin(), dirs_.end(),
+                                      [&](const Watched& d) { return d.watch == e->wd; });
+                if (w == dirs_.end()) continue;
+                if (e->mask & IN_IGNORED) {
+                    dirs_.erase(w);  // the directory is gone
+                    continue;
+                }
+                const std::string_view name(e->len ? e->name : "");  // padded with NULs
+                if (!mayBeTemporary(name)) continue;
+                if (w->names.size() >= maxNames)
+                    w->complete = false;
+                else
+                    w->names.emplace(name);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    int fd_ = -1;
+    pid_t owner_ = 0;
+    std::vector<Watched> dirs_;
+};
+
+void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
+    static TemporaryWatch watch;
+    watch.removeStale(dir, base, here);
 }
 
 // Whether this process may write the file, so that a save does not replace a
