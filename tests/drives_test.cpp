@@ -105,6 +105,27 @@ TEST_F(DrivesTest, FindsNamesWithoutRegardToCase) {
     EXPECT_TRUE(missing.bytes.empty());
 }
 
+// A Drives made on an existing directory reads C: through it, held open;
+// what that finds nothing of is looked for by path, as before.
+TEST_F(DrivesTest, ReadsTheDataDirectoryHeldOpenAndByPathWhereThatFindsNothing) {
+    writeFile(data / "8801.MMM", "first");
+    writeFile(data / "8802.mmm", "lower");
+    const Drives held(data);
+    fs::path where;
+    // Into a room larger than the file, as a walk's last file hands it on.
+    const FileRead read = held.read("8801.MMM", &where, {}, std::string(100000, 'Z'));
+    EXPECT_EQ(read.bytes, "first");
+    EXPECT_EQ(where, data / "8801.MMM");
+    EXPECT_EQ(held.read("8802.MMM").bytes, "lower");  // another spelling
+    // The data directory removed and made anew at its path: the new one's.
+    fs::remove_all(data);
+    fs::create_directory(data);
+    writeFile(data / "8801.MMM", "anew");
+    EXPECT_EQ(held.read("8801.MMM").bytes, "anew");
+    fs::remove_all(data);
+    EXPECT_EQ(held.read("8801.MMM").error, FileError::driveNotReady);
+}
+
 TEST_F(DrivesTest, SavesOverTheNameOnDiskAndNamesNewFilesInUpperCase) {
     writeFile(data / "8801.mmm", "old");
     ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);

@@ -265,9 +265,8 @@ bool keepOrRemoveTemporary(const fs::path& dir, const std::string& name, const s
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) return false;
-    const bool ownerGone =
-        temp.pid > 0 && temp.host == here &&
-        (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
+    const bool ownerGone = temp.pid > 0 && temp.host == here &&
+                           (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
     if (!ownerGone && now - st.st_mtime <= staleAfterSeconds) return true;
     ::unlink(path.c_str());
     return false;
@@ -376,7 +375,8 @@ private:
     }
 
     Watched* add(const fs::path& dir, const struct stat& st) {
-        const int watch = ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        const int watch =
+            ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
         if (watch < 0) return nullptr;
         if (dirs_.size() >= maxDirectories) {
             ::inotify_rm_watch(fd_, dirs_.front().watch);

@@ -101,36 +101,40 @@ namespace {
 
 }  // namespace
 
-ItemStatus ItemReader::readText(std::string& into) {
+void ItemReader::assignText(std::string& into, const char* p, std::size_t n) {
+    setText(into, p, n);
+}
+
+ItemStatus ItemReader::readTextSlowly(std::string& into) {
     const char* const data = in_.data();
-    const std::size_t size = in_.size();
-    while (pos_ < size && data[pos_] == ' ') ++pos_;
-    if (pos_ >= size) return ItemStatus::pastEnd;
-    if (data[pos_] != quote) {
-        const std::size_t start = pos_;
-        while (pos_ < size && !endsItem(data[pos_])) ++pos_;
-        setText(into, data + start, pos_ - start);
+    const char* const end = data + in_.size();
+    const char* p = data + pos_;
+    while (p < end && *p == ' ') ++p;
+    pos_ = std::size_t(p - data);
+    if (p == end) return ItemStatus::pastEnd;
+    if (*p != quote) {
+        while (p < end && !endsItem(*p)) ++p;
+        setText(into, data + pos_, std::size_t(p - data) - pos_);
+        pos_ = std::size_t(p - data);
         consumeSeparator();
         return ItemStatus::ok;
     }
-    ++pos_;
     // Nearly every text is a run without a quote inside, closed and followed
     // by a comma: one search for the closing quote, one copy.
-    {
-        const void* found = std::memchr(data + pos_, quote, size - pos_);
-        const std::size_t q = found ? std::size_t(static_cast<const char*>(found) - data) : size;
-        if (q < size && (q + 1 == size || data[q + 1] != quote)) {
-            setText(into, data + pos_, q - pos_);
-            pos_ = q + 1;
-            if (pos_ < size && data[pos_] == ',') {
-                ++pos_;
-                return ItemStatus::ok;
-            }
+    const char* const body = p + 1;
+    if (const char* q = itemText::findQuote(body, end);
+        q != end && (q + 1 == end || q[1] != quote)) {
+        const bool comma = q + 1 < end && q[1] == ',';
+        pos_ = std::size_t(q + 1 - data) + (comma ? 1 : 0);
+        setText(into, body, std::size_t(q - body));
+        if (!comma) {
             skipBlanksAndTabs();
             consumeSeparator();
-            return ItemStatus::ok;
         }
+        return ItemStatus::ok;
     }
+    const std::size_t size = in_.size();
+    ++pos_;
     // Runs between quotes go in whole. A doubled quote inside stands for one
     // quote; "" right after the opening quote and before a comma is still the
     // empty text, because the second quote is then followed by something
