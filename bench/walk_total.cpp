@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     runScreens(app, ScreenId::searchMenu);  // ends at the no-more-files key wait
     const double walkMs = msSince(walkStart);
     std::printf("walk_total %.2f\n", app.search.runningTotal);
-    std::printf("walk_ms %.1f\n", walkMs);
+    std::printf("walk_ms %.2f\n", walkMs);
     std::printf("walk_last_file %s\n", app.store.currentFileName.c_str());
     if (walkOnly) return 0;
 

@@ -80,7 +80,8 @@ rounds() {
     done
 }
 
-median_of() { sort -g "$WORK/times/$1" | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Two decimals below 10 ms, where one would be a step of several per cent.
+median_of() { sort -g "$WORK/times/$1" | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf m < 10 ? "%.2f" : "%.1f", m }'; }
 best_of() { sort -g "$WORK/times/$1" | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else printf "-" }'; }
 

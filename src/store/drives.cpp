@@ -1,5 +1,6 @@
 #include "store/drives.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
@@ -463,15 +464,22 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    std::error_code ec;
     const fs::path exact = dir / std::string(name);
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+    // Read with readdir rather than a directory_iterator, which makes a path
+    // of every entry: the end of every walk looks here once.
+    DIR* const d = ::opendir(dir.c_str());
+    if (d == nullptr) return {};
     std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry = e->d_name;
         // Of several spellings, always the same one.
-        if (sameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+        if (entry != "." && entry != ".." && sameIgnoringCase(entry, name) &&
+            (best.empty() || entry < best))
+            best = entry;
     }
+    ::closedir(d);
     return best.empty() ? fs::path{} : dir / best;
 }
 
