@@ -20,7 +20,6 @@
 #include <ctime>
 #include <iterator>
 #include <mutex>
-#include <set>
 #include <string>
 #include <tuple>
 
@@ -333,7 +332,7 @@ private:
         int watch = -1;
         time_t listed = 0;
         bool complete = false;  // names holds every temporary name there
-        std::set<std::string> names;
+        std::vector<std::string> names;  // few: a set's code costs more than it saves
     };
 
     // Whether name is base's temporary in either form.
@@ -346,14 +345,14 @@ private:
     // that may be temporary go to *names. False when the listing failed or
     // held too many such names to keep.
     static bool listAll(const fs::path& dir, const std::string& base, const std::string& here,
-                        time_t now, std::set<std::string>* names) {
+                        time_t now, std::vector<std::string>* names) {
         std::error_code ec;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (!mayBeTemporary(name)) continue;
             const bool isBases = isOf(name, base);
             if (isBases && !keepOrRemoveTemporary(dir, name, base, here, now)) continue;
-            if (names && names->size() < maxNames) names->insert(name);
+            if (names && names->size() < maxNames) names->push_back(name);
         }
         return !ec && names && names->size() < maxNames;
     }
@@ -413,10 +412,11 @@ private:
                 }
                 const std::string_view name(e->len ? e->name : "");  // padded with NULs
                 if (!mayBeTemporary(name)) continue;
+                if (std::find(w->names.begin(), w->names.end(), name) != w->names.end()) continue;
                 if (w->names.size() >= maxNames)
                     w->complete = false;
                 else
-                    w->names.emplace(name);
+                    w->names.emplace_back(name);
             }
         }
     }

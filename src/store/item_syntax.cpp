@@ -95,10 +95,6 @@ namespace {
     into.append(p, n);
 }
 
-[[gnu::flatten]] void appendText(std::string& into, const char* p, std::size_t n) {
-    into.append(p, n);
-}
-
 }  // namespace
 
 void ItemReader::assignText(std::string& into, const char* p, std::size_t n) {
@@ -147,7 +143,7 @@ ItemStatus ItemReader::readTextSlowly(std::string& into) {
         if (first)
             setText(into, data + pos_, q - pos_);
         else
-            appendText(into, data + pos_, q - pos_);
+            into.append(data + pos_, q - pos_);  // rare: after a doubled quote
         first = false;
         pos_ = q;
         if (q == size) break;
