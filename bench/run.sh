@@ -61,7 +61,8 @@ drive() {  # TAG FIGURES SCRIPT PROGRAM [ARGS...]
     [ "${BENCH_VERBOSE:-0}" = 0 ] || printf '%s\n' "$out"
 }
 
-echo "quendal benchmark: $(uname -sr), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg);" \
+source "$HERE/lib/cpus.sh"
+echo "quendal benchmark: $(uname -sr), $(cpu_summary), load $(cut -d' ' -f1-3 /proc/loadavg);" \
     "TERM=xterm-256color, 80 x 25; $ROUNDS rounds, ${IDLE} s idle"
 
 if [ $# -eq 0 ] && [ "${BENCH_COMPARE:-1}" != 0 ]; then

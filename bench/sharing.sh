@@ -2,7 +2,8 @@
 # What sharing a directory costs, measured: a load as the menus take it now
 # (asking for a holder, holding the file) and a save with its check, each
 # beside the same step without them, and the merge of M at the save warning,
-# medians of 50 rounds in one run; then,
+# medians of 50 rounds in one run; the same save in a directory of 20
+# entries and in one of 10,000; then,
 # given the build of an earlier version, the walk across 1,000 monthly files
 # of both builds, rounds alternating. Prints figures beside their goals;
 # never fails because something is slow.
@@ -38,6 +39,18 @@ printf '%-30s %9s ms %9s ms %14s   %s\n' "save (F5)" "$(field save_plain_ms "$ou
 printf '%-30s %12s %9s ms %14s   %s\n' "merge (M, one change a side)" "" \
     "$(field merge_ms "$out")" "" "<5 ms"
 [ "$(field holds_the_file "$out")" = 1 ] || echo "note: no lock could be taken here (the figures are without one)"
+
+# A save's clear-up of stale temporary files must not grow with the
+# directory: the same file saved among 20 entries and among 10,000.
+for entries in 20 10000; do
+    mkdir "$WORK/dir$entries"
+    cp "$DATA/0001.MMM" "$WORK/dir$entries/"
+    (cd "$WORK/dir$entries" && seq -f 'F%05g.OTH' 1 $((entries - 1)) | xargs touch)
+done
+small=$(field save_checked_ms "$("$BENCH" "$WORK/dir20" 0001.MMM 50)")
+large=$(field save_checked_ms "$("$BENCH" "$WORK/dir10000" 0001.MMM 50)")
+printf '%-30s %9s ms %9s ms %14s   %s\n' "save, 20 / 10,000 entries" "$small" "$large" \
+    "$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }')" "<=10%"
 
 [ -n "$EARLIER" ] || exit 0
 rounds=${BENCH_ROUNDS:-7}

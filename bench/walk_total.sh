@@ -11,7 +11,8 @@
 #
 #   bash bench/walk_total.sh [BUILD_DIR] [SAMPLES] [ROUNDS]     (build first: make build)
 #
-# BENCH_CPU picks the CPU.
+# BENCH_CPU picks the CPU (the last one allowed, as taskset -c gives them),
+# BENCH_DRIVER_CPU the driver's (the allowed one before it).
 set -euo pipefail
 
 BUILD=$(realpath "${1:-build}")
@@ -34,7 +35,7 @@ source "$here/lib/common.sh"
 source "$here/lib/monthly_files.sh"
 ensure_peers
 # The driver reads the program's output on a CPU of its own.
-DRIVER_CPU=${BENCH_DRIVER_CPU:-$((BENCH_CPU > 0 ? BENCH_CPU - 1 : 0))}
+DRIVER_CPU=${BENCH_DRIVER_CPU:-$(cpu_before "$BENCH_CPU")}
 
 # The real program: the same walk from the menus, timed from the Enter of the
 # search name to the no-more-files screen.
@@ -87,7 +88,7 @@ pty_job() {
     [ -s "$WORK/figure" ] || echo nan >"$WORK/figure"
 }
 
-echo "quendal walk benchmark: $(uname -sr), $(nproc) cores, $ROUNDS rounds in rotating order, one pinned CPU"
+echo "quendal walk benchmark: $(uname -sr), $(cpu_summary), $ROUNDS rounds in rotating order, one pinned CPU ($BENCH_CPU; the driver $DRIVER_CPU)"
 print_versions
 
 for scale in 100 1000; do
@@ -98,8 +99,9 @@ for scale in 100 1000; do
     FILES=("$DATA"/*.MMM)
     mb=$(du -sm "$DATA" | cut -f1)
     jobs=(inproc_job plain_job pty_job)
-    have "$MAWK" && jobs+=(mawk_job)
-    have "$GAWK" && jobs+=(gawk_job)
+    PEER_JOBS=()
+    have "$MAWK" && jobs+=(mawk_job) && PEER_JOBS+=(mawk_job)
+    have "$GAWK" && jobs+=(gawk_job) && PEER_JOBS+=(gawk_job)
     rounds "$ROUNDS" "${jobs[@]}"
 
     first=$(cat "$WORK/inproc.out")
@@ -114,11 +116,11 @@ for scale in 100 1000; do
     echo "type 4 walk: ${#FILES[@]} files of 120 records, $mb MB; total $total; last file tried $(field walk_last_file "$first")"
     table_head "plain loop"
     row "plain C++ loop, in process (the limit)" plain_job plain_job "" "${NOTE[plain_job]:-}"
-    row "walk_total_type4, in process" inproc_job plain_job "<=2x the plain loop"
+    row "walk_total_type4, in process" inproc_job plain_job "<=1.25x the plain loop"
     row "the program on a pseudo-terminal, Enter to end" pty_job plain_job "<=1.2x the in-process walk"
     have "$MAWK" && row "mawk, the same field of the same records" mawk_job plain_job "slower than the walk" "${NOTE[mawk_job]:-}"
     have "$GAWK" && row "gawk, the same field of the same records" gawk_job plain_job "" "${NOTE[gawk_job]:-}"
-    printf '%-46s %31s   %s\n' "in-process walk / plain loop" "$(ratio "$(median_of inproc_job)" "$(median_of plain_job)")" "<=2x"
+    printf '%-46s %31s   %s\n' "in-process walk / plain loop" "$(ratio "$(median_of inproc_job)" "$(median_of plain_job)")" "<=1.25x"
     have "$MAWK" && printf '%-46s %31s   %s\n' "in-process walk / mawk" "$(ratio "$(median_of inproc_job)" "$(median_of mawk_job)")" "<1x"
     printf '%-46s %31s   %s\n' "pseudo-terminal walk / in-process walk" "$(ratio "$(median_of pty_job)" "$(median_of inproc_job)")" "<=1.2x"
     printf '%-46s %31s   %s\n' "read_files_once (no parsing), first round" "$(field read_ms "$first") ms" "the floor of a walk's loads"

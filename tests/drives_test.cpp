@@ -105,6 +105,27 @@ TEST_F(DrivesTest, FindsNamesWithoutRegardToCase) {
     EXPECT_TRUE(missing.bytes.empty());
 }
 
+// A Drives made on an existing directory reads C: through it, held open;
+// what that finds nothing of is looked for by path, as before.
+TEST_F(DrivesTest, ReadsTheDataDirectoryHeldOpenAndByPathWhereThatFindsNothing) {
+    writeFile(data / "8801.MMM", "first");
+    writeFile(data / "8802.mmm", "lower");
+    const Drives held(data);
+    fs::path where;
+    // Into a room larger than the file, as a walk's last file hands it on.
+    const FileRead read = held.read("8801.MMM", &where, {}, std::string(100000, 'Z'));
+    EXPECT_EQ(read.bytes, "first");
+    EXPECT_EQ(where, data / "8801.MMM");
+    EXPECT_EQ(held.read("8802.MMM").bytes, "lower");  // another spelling
+    // The data directory removed and made anew at its path: the new one's.
+    fs::remove_all(data);
+    fs::create_directory(data);
+    writeFile(data / "8801.MMM", "anew");
+    EXPECT_EQ(held.read("8801.MMM").bytes, "anew");
+    fs::remove_all(data);
+    EXPECT_EQ(held.read("8801.MMM").error, FileError::driveNotReady);
+}
+
 TEST_F(DrivesTest, SavesOverTheNameOnDiskAndNamesNewFilesInUpperCase) {
     writeFile(data / "8801.mmm", "old");
     ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
@@ -512,6 +533,59 @@ TEST_F(DrivesTest, TheNextSaveRemovesTemporaryFilesAKilledSaveLeft) {
     ASSERT_EQ(drives.writeAtomic("8801.MMM", "new"), FileError::none);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(data), expected);
+}
+
+// A directory once saved into is not listed again at every save: what a
+// killed save leaves afterwards, what was young at the first save and has
+// grown old since, and what is left while a forked child saves there too,
+// all go at the next save of their file.
+TEST_F(DrivesTest, LaterSavesRemoveWhatAKilledSaveLeftAfterTheFirst) {
+    const std::string dead = std::to_string(aFinishedProcess());
+    const std::string here = thisHost();
+    const std::string elsewhere = here == "desk-2" ? "desk-3" : "desk-2";
+    const auto ageTwoHours = [&](const std::string& name) {
+        fs::last_write_time(data / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    const std::string young = ".8801.MMM." + elsewhere + "." + dead + ".0.tmp";
+    writeFile(data / "8801.MMM", "old");
+    writeFile(data / young, "half");
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "one"), FileError::none);
+    ASSERT_TRUE(fs::exists(data / young));  // another machine's, and young
+
+    struct Temp {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Temp later[] = {
+        {".8801.MMM." + here + "." + dead + ".3.tmp", false, true},
+        {".8801.MMM." + elsewhere + "." + dead + ".4.tmp", true, true},
+        {".8801.MMM." + elsewhere + "." + dead + ".5.tmp", false, false},
+        {".8801.MMM." + dead + ".6.tmp", true, true},
+        {".8801.MMM.qdl-Ab12Cd", true, true},
+        {".8802.MMM." + here + "." + dead + ".0.tmp", false, false},  // another file's
+    };
+    std::vector<std::string> expected = {"8801.MMM", "8802.MMM", "8803.MMM"};
+    writeFile(data / "8802.MMM", "x");
+    for (const auto& t : later) {
+        writeFile(data / t.name, "half");
+        if (t.old) ageTwoHours(t.name);
+        if (!t.removed) expected.push_back(t.name);
+    }
+    ageTwoHours(young);  // grown old, with no new name in the directory
+    // A child saving there meanwhile must not take the parent's news of them.
+    const pid_t child = fork();
+    if (child == 0) _exit(drives.writeAtomic("8803.MMM", "y") == FileError::none ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_EQ(drives.writeAtomic("8801.MMM", "two"), FileError::none);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(data), expected);
+    // The other file's goes at that file's own save.
+    ASSERT_EQ(drives.writeAtomic("8802.MMM", "z"), FileError::none);
+    EXPECT_FALSE(fs::exists(data / later[5].name));
 }
 
 // Runs fn in a child process that has a machine name of its own; false when

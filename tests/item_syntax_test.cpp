@@ -260,5 +260,31 @@ TEST(ItemReader, LongTextsAndQuotesComeInWhole) {
     }
 }
 
+// The closing quote is found eight bytes at a time: at every place within
+// and across those eight, beside the bytes next to a quote's and bytes above
+// 127, and however the text ends.
+TEST(ItemReader, FindsTheClosingQuoteAtEveryPlace) {
+    const std::string fill = "!#\x80\xA2\xDD\xFF\x01 ";
+    const std::string ends[] = {",\"NEXT\"", "\r\n\"NEXT\"", "", " ,\"NEXT\""};
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += fill[i % fill.size()];
+        for (const std::string& end : ends)
+            for (const bool doubled : {false, true}) {
+                // A doubled quote inside, at the n-th place, when asked.
+                const std::string item = doubled ? text + "\"\"" + text : text;
+                const std::string value = doubled ? text + "\"" + text : text;
+                const std::string input = "\"" + item + "\"" + end;
+                ItemReader r(input);
+                std::string into = "OLD";
+                ASSERT_EQ(r.readText(into), ItemStatus::ok) << n;
+                EXPECT_EQ(into, value) << n << " " << doubled;
+                if (!end.empty()) {
+                    EXPECT_EQ(r.text(), "NEXT") << n;
+                }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace quendal

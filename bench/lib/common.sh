@@ -2,10 +2,14 @@
 # installed where missing, every job pinned to one CPU, rounds in rotating
 # order, and the tables' rows.
 #
-# BENCH_CPU picks the CPU (the last one unless given); WORK must be set.
+# BENCH_CPU picks the CPU (the last one this process may run on, unless
+# given); WORK must be set. PEER_JOBS names the jobs of peers, for each row's
+# ratio to the best of them.
 
-BENCH_CPU=${BENCH_CPU:-$(($(nproc) - 1))}
+source "$(dirname "${BASH_SOURCE[0]}")/cpus.sh"
+BENCH_CPU=${BENCH_CPU:-$(default_bench_cpu)}
 PIN=(taskset -c "$BENCH_CPU")
+PEER_JOBS=()
 MAWK=/usr/bin/mawk
 GAWK=/usr/bin/gawk
 MLR=/usr/bin/mlr
@@ -76,15 +80,32 @@ rounds() {
     done
 }
 
-median_of() { sort -g "$WORK/times/$1" | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Two decimals below 10 ms, where one would be a step of several per cent.
+median_of() { sort -g "$WORK/times/$1" | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf m < 10 ? "%.2f" : "%.1f", m }'; }
 best_of() { sort -g "$WORK/times/$1" | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else printf "-" }'; }
 
-table_head() { printf '%-46s %9s %9s %11s   %s\n' "measure" "median ms" "best ms" "/ $1" "goal"; }
+# The best (lowest) median of the peers' jobs that ran; empty when none did.
+best_peer_median() {
+    local job best=""
+    for job in "${PEER_JOBS[@]}"; do
+        [ -s "$WORK/times/$job" ] || continue
+        best=$(awk -v a="$(median_of "$job")" -v b="$best" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
+    done
+    echo "$best"
+}
+
+table_head() {
+    printf '%-46s %9s %9s %11s %11s   %s\n' "measure" "median ms" "best ms" "/ $1" "/ best peer" "goal"
+}
 # row LABEL JOB REFERENCE_JOB GOAL [NOTE]: the job's median and best, its
-# median over the reference's, the goal, and a note (a differing output).
+# median over the reference's and over the best peer's (PEER_JOBS), the goal,
+# and a note (a differing output).
 row() {
-    local m
+    local m peer
     m=$(median_of "$2")
-    printf '%-46s %9s %9s %11s   %s%s\n' "$1" "$m" "$(best_of "$2")" "$(ratio "$m" "$(median_of "$3")")" "$4" "${5:+  [$5]}"
+    peer=$(best_peer_median)
+    printf '%-46s %9s %9s %11s %11s   %s%s\n' "$1" "$m" "$(best_of "$2")" \
+        "$(ratio "$m" "$(median_of "$3")")" "$( [ -n "$peer" ] && ratio "$m" "$peer" || echo -)" \
+        "$4" "${5:+  [$5]}"
 }

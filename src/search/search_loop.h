@@ -1,6 +1,7 @@
 #pragma once
 // The search's record loop, the found-record screen it stops at, the walk to
 // the next monthly file and the completion screen.
+#include <cstring>
 #include <string_view>
 
 #include "app/app.h"
@@ -17,8 +18,13 @@ inline constexpr int scanThisFile = 1, scanFiles = 2, totalThisFile = 3, totalFi
 // True when one of the six text fields begins with name, character for
 // character; an empty name matches every record.
 inline bool matchesName(const Record& record, std::string_view name) {
+    // The first byte is compared in place: most texts differ there, and at
+    // this file's -Os starts_with is two calls a text.
+    if (name.empty()) return true;
     for (const std::string& field : record.text)
-        if (std::string_view(field).starts_with(name)) return true;
+        if (field.size() >= name.size() && field[0] == name[0] &&
+            std::memcmp(field.data() + 1, name.data() + 1, name.size() - 1) == 0)
+            return true;
     return false;
 }
 

@@ -236,24 +236,35 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault,
                        const BeforeWait& beforeWait) {
+    // The memory of the file read before the last, handed back to each read,
+    // so that a walk allocates and clears no buffer for each file. Given up
+    // after an unusually large file.
+    static thread_local std::string room;
+    constexpr std::size_t keptRoom = 1u << 20;
+    if (room.capacity() > keptRoom) std::string().swap(room);
     std::filesystem::path path;
-    FileRead file = drives.read(store.workingPath, &path, beforeWait);
+    FileRead file = drives.read(store.workingPath, &path, beforeWait, std::move(room));
     if (file.error != FileError::none) {
+        room = std::move(file.bytes);
         if (fault) *fault = LoadFault{LoadProblem::fileError};
         return LoadError::fileError;
     }
     const LoadError error = parseDataFile(file.bytes, store, fault);
-    if (error == LoadError::garbled) return error;
+    if (error == LoadError::garbled) {
+        room = std::move(file.bytes);
+        return error;
+    }
     // What is on disk now, for the check of a later save over it.
+    std::string before = std::move(store.onDisk.bytes);
+    noteOnDisk(store.onDisk, path, std::move(file.bytes));
+    room = std::move(before);
     if (error == LoadError::none) {
         // A whole file gives the same store whatever the store held before,
         // so its bytes on disk stand for the store as loaded too.
-        noteOnDisk(store.onDisk, path, std::move(file.bytes));
         store.savedBytes.clear();
         store.savedBytesAsRead = true;
         store.savedPath = store.workingPath;
     } else {
-        noteOnDisk(store.onDisk, path, std::move(file.bytes));
         noteSaved(store, store.workingPath);
     }
     return error;

@@ -1,8 +1,10 @@
 #include "store/drives.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -251,20 +254,182 @@ constexpr time_t staleAfterSeconds = 3600;
 // time), and any long past a save. Another machine's processes cannot be seen
 // from here, nor can the form without a host be told from another machine's,
 // so those go by age alone, as do qdl's of the form it once had.
-void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
-    std::error_code ec;
-    const time_t now = ::time(nullptr);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        TempName temp;
-        if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) continue;
+//
+// Whether name, in dir, is one of base's and stays: false when it is not
+// base's, is gone, or was removed now.
+bool keepOrRemoveTemporary(const fs::path& dir, const std::string& name, const std::string& base,
+                           const std::string& here, time_t now) {
+    TempName temp;
+    if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) return false;
+    const fs::path path = dir / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return false;
+    const bool ownerGone = temp.pid > 0 && temp.host == here &&
+                           (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
+    if (!ownerGone && now - st.st_mtime <= staleAfterSeconds) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+// Whether a name may be some file's temporary, of either form: the test
+// that decides which names a directory's watch keeps.
+bool mayBeTemporary(std::string_view name) {
+    if (name.size() < 6 || name[0] != '.') return false;
+    if (name.ends_with(tempSuffix)) return true;
+    const std::size_t q = name.size() - 11;  // ".qdl-" and six characters
+    return name.size() > 12 && name.substr(q, 5) == ".qdl-";
+}
+
+// Reading a large directory at every save costs more than the save itself,
+// so each directory saved into is listed once, and is then watched
+// (inotify) for names that may be temporary files, which the next saves of
+// their file look at by name alone. The kernel tells of every name made on
+// this machine, in any clock tick; a name made by another machine sharing
+// the directory is not told (over NFS), and such a name goes by its age
+// alone: the directory is listed again when the last listing is older than
+// rescanAfterSeconds, so that it goes at most that long after an hour. A
+// directory that cannot be watched is listed at every save, as before.
+class TemporaryWatch {
+public:
+    void removeStale(const fs::path& dir, const std::string& base, const std::string& here) {
+        const time_t now = ::time(nullptr);
+        std::lock_guard<std::mutex> guard(mutex_);
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const bool ownerGone =
-            temp.pid > 0 && temp.host == here &&
-            (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
-        if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
+        if (!ready() || ::stat(dir.c_str(), &st) != 0) {
+            listAll(dir, base, here, now, nullptr);
+            return;
+        }
+        drain();
+        Watched* w = find(st);
+        if (w == nullptr || !w->complete || now - w->listed > rescanAfterSeconds ||
+            now < w->listed) {
+            if (w == nullptr) w = add(dir, st);
+            if (w == nullptr) {
+                listAll(dir, base, here, now, nullptr);
+                return;
+            }
+            // Watched before the listing, so that no name made meanwhile is missed.
+            w->names.clear();
+            w->complete = listAll(dir, base, here, now, &w->names);
+            w->listed = now;
+            return;
+        }
+        for (auto it = w->names.begin(); it != w->names.end();)
+            it = keepOrRemoveTemporary(dir, *it, base, here, now) || !isOf(*it, base)
+                     ? std::next(it)
+                     : w->names.erase(it);
     }
+
+private:
+    static constexpr time_t rescanAfterSeconds = 600;
+    static constexpr std::size_t maxNames = 4096;
+    static constexpr std::size_t maxDirectories = 16;
+
+    struct Watched {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int watch = -1;
+        time_t listed = 0;
+        bool complete = false;  // names holds every temporary name there
+        std::vector<std::string> names;  // few: a set's code costs more than it saves
+    };
+
+    // Whether name is base's temporary in either form.
+    static bool isOf(const std::string& name, const std::string& base) {
+        TempName temp;
+        return splitTempName(name, base, temp) || isEarlierOutputTemp(name, base);
+    }
+
+    // Lists dir, removing base's stale temporaries; the names of every file
+    // that may be temporary go to *names. False when the listing failed or
+    // held too many such names to keep.
+    static bool listAll(const fs::path& dir, const std::string& base, const std::string& here,
+                        time_t now, std::vector<std::string>* names) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!mayBeTemporary(name)) continue;
+            const bool isBases = isOf(name, base);
+            if (isBases && !keepOrRemoveTemporary(dir, name, base, here, now)) continue;
+            if (names && names->size() < maxNames) names->push_back(name);
+        }
+        return !ec && names && names->size() < maxNames;
+    }
+
+    // The instance is made once a process: a child forked after it shares
+    // its events with the parent, and so makes its own.
+    bool ready() {
+        if (fd_ >= 0 && owner_ == ::getpid()) return true;
+        if (fd_ >= 0) ::close(fd_);
+        dirs_.clear();
+        owner_ = ::getpid();
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return fd_ >= 0;
+    }
+
+    Watched* find(const struct stat& st) {
+        for (Watched& w : dirs_)
+            if (w.device == st.st_dev && w.inode == st.st_ino) return &w;
+        return nullptr;
+    }
+
+    Watched* add(const fs::path& dir, const struct stat& st) {
+        const int watch =
+            ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        if (watch < 0) return nullptr;
+        if (dirs_.size() >= maxDirectories) {
+            ::inotify_rm_watch(fd_, dirs_.front().watch);
+            dirs_.erase(dirs_.begin());
+        }
+        // One inode, one watch: a directory made anew where a watched one was
+        // may be given the watch of the gone one's number.
+        std::erase_if(dirs_, [&](const Watched& w) { return w.watch == watch; });
+        Watched& w = dirs_.emplace_back();
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+        w.watch = watch;
+        return &w;
+    }
+
+    // Takes in the names made since the last save.
+    void drain() {
+        alignas(inotify_event) char buf[16384];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + e->len;
+                if (e->mask & IN_Q_OVERFLOW) {
+                    for (Watched& w : dirs_) w.complete = false;
+                    continue;
+                }
+                auto w = std::find_if(dirs_.begin(), dirs_.end(),
+                                      [&](const Watched& d) { return d.watch == e->wd; });
+                if (w == dirs_.end()) continue;
+                if (e->mask & IN_IGNORED) {
+                    dirs_.erase(w);  // the directory is gone
+                    continue;
+                }
+                const std::string_view name(e->len ? e->name : "");  // padded with NULs
+                if (!mayBeTemporary(name)) continue;
+                if (std::find(w->names.begin(), w->names.end(), name) != w->names.end()) continue;
+                if (w->names.size() >= maxNames)
+                    w->complete = false;
+                else
+                    w->names.emplace_back(name);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    int fd_ = -1;
+    pid_t owner_ = 0;
+    std::vector<Watched> dirs_;
+};
+
+void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
+    static TemporaryWatch watch;
+    watch.removeStale(dir, base, here);
 }
 
 // Whether this process may write the file, so that a save does not replace a
@@ -299,15 +464,22 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    std::error_code ec;
     const fs::path exact = dir / std::string(name);
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+    // Read with readdir rather than a directory_iterator, which makes a path
+    // of every entry: the end of every walk looks here once.
+    DIR* const d = ::opendir(dir.c_str());
+    if (d == nullptr) return {};
     std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry = e->d_name;
         // Of several spellings, always the same one.
-        if (sameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+        if (entry != "." && entry != ".." && sameIgnoringCase(entry, name) &&
+            (best.empty() || entry < best))
+            best = entry;
     }
+    ::closedir(d);
     return best.empty() ? fs::path{} : dir / best;
 }
 
@@ -651,7 +823,15 @@ void AtomicFile::abandon() {
     temp_.clear();
 }
 
-Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
+Drives::Drives(fs::path dataDir) : dataDir_(std::move(dataDir)) {
+    // No data directory is no drive C: (not the current directory).
+    const int fd =
+        dataDir_.empty() ? -1 : ::open(dataDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    dataDirFd_ = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        if (*held >= 0) ::close(*held);
+        delete held;
+    });
+}
 
 namespace {
 
@@ -672,68 +852,49 @@ fs::path driveDirectory(const fs::path& dataDir, char drive) {
 
 }  // namespace
 
-FileRead Drives::read(std::string_view dosPath, fs::path* where,
-                      const BeforeWait& beforeWait) const {
-    clearFailureReason();
-    DosName dos;
-    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}, {}};
-    const fs::path dir = driveDirectory(dataDir_, dos.drive);
-    if (dir.empty()) return {FileError::driveNotReady, {}, {}};
-    // The name in upper case is nearly always the name on disk, so it is
-    // opened without a look first (a walk opens a thousand files); another
-    // spelling is looked for only when that finds nothing.
-    fs::path file = dir / dos.name;
-    FileRead result = readRegularFile(file, beforeWait);
-    if (result.error == FileError::notFound) {
-        const fs::path found = findEntry(dir, dos.name);
-        if (!found.empty() && found != file) {
-            file = found;
-            result = readRegularFile(file, beforeWait);
-        }
-    }
-    if (where) *where = file;
-    return result;
-}
-
 namespace {
 
 bool readsWaitForTests = false;
 
-// Opens file only if every part of its path is in the system's memory; -1
-// with errno EAGAIN when the disk would have to be asked.
-int openCached(const fs::path& file, int flags) {
+// Opens name (relative to dir) only if every part of its path is in the
+// system's memory; -1 with errno EAGAIN when the disk would have to be asked.
+int openCached(int dir, const char* name, int flags) {
     open_how how{};
     how.flags = std::uint64_t(flags);
     how.resolve = RESOLVE_CACHED;
-    return int(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+    return int(::syscall(SYS_openat2, dir, name, &how, sizeof how));
 }
 
-}  // namespace
-
-void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
-
-FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
-    clearFailureReason();
+// Reads the regular file name, opened relative to dir (AT_FDCWD or a
+// directory's descriptor); file is its path, for the failure's words.
+// *notice is the BeforeWait not yet called, and null once it has been. The
+// bytes go into room's memory; a failed read leaves it, emptied, in the
+// result's bytes.
+FileRead readFileAt(int dir, const char* name, const fs::path& file, const BeforeWait*& notice,
+                    std::string room) {
     // Non-blocking, so that a FIFO of that name cannot hang the program.
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    // The notice not yet given, once at most: null once it has been, or
-    // when none is asked for.
-    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
     const auto tell = [&] {
         (*notice)();
         notice = nullptr;
     };
     if (notice && readsWaitForTests) tell();
-    int fd = notice ? openCached(file, flags) : -1;
+    int fd = notice ? openCached(dir, name, flags) : -1;
     if (fd < 0 && notice && wouldWait(errno)) tell();
-    if (fd < 0) fd = ::open(file.c_str(), flags);
-    if (fd < 0 && errno == ENOENT)
-        return {FileError::notFound, {}, {}};  // silent: simply not there
-    if (fd < 0) {
-        noteFailure(errno, file);
-        return {FileError::readFailed, {}, {}};
-    }
+    if (fd < 0) fd = ::openat(dir, name, flags);
     FileRead result;
+    result.bytes = std::move(room);
+    if (fd < 0) {
+        const int error = errno;
+        result.bytes.clear();
+        if (error == ENOENT) {
+            result.error = FileError::notFound;  // silent: simply not there
+        } else {
+            noteFailure(error, file);
+            result.error = FileError::readFailed;
+        }
+        return result;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         noteFailure(errno, file);
@@ -751,6 +912,50 @@ FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait) {
     else
         result.id = {st.st_dev, st.st_ino};
     return result;
+}
+
+}  // namespace
+
+FileRead Drives::read(std::string_view dosPath, fs::path* where, const BeforeWait& beforeWait,
+                      std::string room) const {
+    clearFailureReason();
+    DosName dos;
+    if (const FileError e = splitDosPath(dosPath, dos); e != FileError::none) return {e, {}, {}};
+    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
+    // The name in upper case is nearly always the name on disk, so it is
+    // opened without a look first (a walk opens a thousand files); on C:
+    // through the directory held open, with no look at the directory
+    // either. Another spelling is looked for only when that finds nothing.
+    if (dos.drive == 'C' && dataDirFd_ && *dataDirFd_ >= 0) {
+        fs::path file = dataDir_ / dos.name;
+        FileRead result = readFileAt(*dataDirFd_, dos.name.c_str(), file, notice, std::move(room));
+        if (result.error != FileError::notFound) {
+            if (where) *where = std::move(file);
+            return result;
+        }
+        room = std::move(result.bytes);
+    }
+    const fs::path dir = driveDirectory(dataDir_, dos.drive);
+    if (dir.empty()) return {FileError::driveNotReady, {}, {}};
+    fs::path file = dir / dos.name;
+    FileRead result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(room));
+    if (result.error == FileError::notFound) {
+        const fs::path found = findEntry(dir, dos.name);
+        if (!found.empty() && found != file) {
+            file = found;
+            result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(result.bytes));
+        }
+    }
+    if (where) *where = file;
+    return result;
+}
+
+void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
+
+FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait, std::string room) {
+    clearFailureReason();
+    const BeforeWait* notice = beforeWait ? &beforeWait : nullptr;
+    return readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(room));
 }
 
 FileError Drives::locate(std::string_view dosPath, fs::path& file) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,9 +100,12 @@ public:
     // that name (the existing one in any case, else the name upper-cased).
     FileError locate(std::string_view dosPath, std::filesystem::path& file) const;
     // "A:8806.MMM" or a bare "8806.MMM" (drive C:). Reads the whole file;
-    // where it lies goes to *where, as locate would give it.
+    // where it lies goes to *where, as locate would give it. The bytes go
+    // into room's memory, so that a caller reading file after file (a walk)
+    // can hand back the last file's string and allocate nothing; what room
+    // held is gone either way.
     FileRead read(std::string_view dosPath, std::filesystem::path* where = nullptr,
-                  const BeforeWait& beforeWait = {}) const;
+                  const BeforeWait& beforeWait = {}, std::string room = {}) const;
     // Replaces or creates the file atomically: the old file stays as it was
     // unless the whole new one is on disk. An existing file keeps its name's
     // case on disk; a new one is named in upper case.
@@ -120,6 +124,11 @@ public:
 
 private:
     std::filesystem::path dataDir_;
+    // The data directory, held open from the start so that a read of C:
+    // opens its file by name alone; -1 where it could not be opened, and
+    // then the path serves. A file not found through it is looked for by
+    // path too, which finds a directory made anew at the same path.
+    std::shared_ptr<const int> dataDirFd_;
 };
 
 // Splits a DOS path into drive letter ('C' for a bare name) and name, refusing
@@ -228,7 +237,9 @@ std::filesystem::path followPermittedLinks(const std::filesystem::path& path,
 int openThroughPermittedLinks(const std::filesystem::path& path,
                               const std::filesystem::path& dataDir, int flags, mode_t mode);
 // The whole of a regular file; anything else (a directory, a FIFO) is not found.
-FileRead readRegularFile(const std::filesystem::path& file, const BeforeWait& beforeWait = {});
+// The bytes go into room's memory, as Drives::read takes it.
+FileRead readRegularFile(const std::filesystem::path& file, const BeforeWait& beforeWait = {},
+                         std::string room = {});
 // For tests: every read with a BeforeWait is one that would wait.
 void assumeReadsWaitForTests(bool wait);
 

@@ -49,6 +49,11 @@ void ItemReader::skipBlanks() {
     while (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
 }
 
+// What may follow a closing quote before the separator.
+void ItemReader::skipBlanksAndTabs() {
+    while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t')) ++pos_;
+}
+
 // CR LF, a lone CR or a lone LF, with any further LFs, is one line end.
 void ItemReader::consumeLineEnd() {
     if (pos_ < in_.size() && in_[pos_] == cr) ++pos_;
@@ -82,26 +87,49 @@ namespace {
 
 // into = the n bytes at p. A cleared string keeps its room, so appending
 // is a copy and a new length: less than assign, which must allow for the
-// bytes lying inside the string itself.
-inline void setText(std::string& into, const char* p, std::size_t n) {
+// bytes lying inside the string itself. Flattened, so that the string's
+// append is compiled here at this file's -O2: the one copy of it the rest of
+// the program shares is built for size, and copies a byte at a time.
+[[gnu::flatten]] void setText(std::string& into, const char* p, std::size_t n) {
     into.clear();
     into.append(p, n);
 }
 
 }  // namespace
 
-ItemStatus ItemReader::readText(std::string& into) {
-    skipBlanks();
-    if (pos_ >= in_.size()) return ItemStatus::pastEnd;
+void ItemReader::assignText(std::string& into, const char* p, std::size_t n) {
+    setText(into, p, n);
+}
+
+ItemStatus ItemReader::readTextSlowly(std::string& into) {
     const char* const data = in_.data();
-    const std::size_t size = in_.size();
-    if (data[pos_] != quote) {
-        const std::size_t start = pos_;
-        while (pos_ < size && !endsItem(data[pos_])) ++pos_;
-        setText(into, data + start, pos_ - start);
+    const char* const end = data + in_.size();
+    const char* p = data + pos_;
+    while (p < end && *p == ' ') ++p;
+    pos_ = std::size_t(p - data);
+    if (p == end) return ItemStatus::pastEnd;
+    if (*p != quote) {
+        while (p < end && !endsItem(*p)) ++p;
+        setText(into, data + pos_, std::size_t(p - data) - pos_);
+        pos_ = std::size_t(p - data);
         consumeSeparator();
         return ItemStatus::ok;
     }
+    // Nearly every text is a run without a quote inside, closed and followed
+    // by a comma: one search for the closing quote, one copy.
+    const char* const body = p + 1;
+    if (const char* q = itemText::findQuote(body, end);
+        q != end && (q + 1 == end || q[1] != quote)) {
+        const bool comma = q + 1 < end && q[1] == ',';
+        pos_ = std::size_t(q + 1 - data) + (comma ? 1 : 0);
+        setText(into, body, std::size_t(q - body));
+        if (!comma) {
+            skipBlanksAndTabs();
+            consumeSeparator();
+        }
+        return ItemStatus::ok;
+    }
+    const std::size_t size = in_.size();
     ++pos_;
     // Runs between quotes go in whole. A doubled quote inside stands for one
     // quote; "" right after the opening quote and before a comma is still the
@@ -115,7 +143,7 @@ ItemStatus ItemReader::readText(std::string& into) {
         if (first)
             setText(into, data + pos_, q - pos_);
         else
-            into.append(data + pos_, q - pos_);
+            into.append(data + pos_, q - pos_);  // rare: after a doubled quote
         first = false;
         pos_ = q;
         if (q == size) break;
@@ -128,7 +156,7 @@ ItemStatus ItemReader::readText(std::string& into) {
             break;
         }
     }
-    while (pos_ < size && (data[pos_] == ' ' || data[pos_] == '\t')) ++pos_;
+    skipBlanksAndTabs();
     consumeSeparator();
     return closed ? ItemStatus::ok : ItemStatus::unclosedText;
 }
@@ -144,18 +172,19 @@ bool plainDecimal(const char* p, const char* end, double& value, const char** st
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p < end && *p == '-';
     if (p < end && (*p == '+' || *p == '-')) ++p;
+    // Digits past 15 may wrap the sum; such a decimal is refused anyway.
     std::uint64_t digits = 0;
-    int count = 0, fraction = -1;
-    for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-            ++count;
-            if (fraction >= 0) ++fraction;
-        } else if (*p == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            break;
-        }
+    const auto run = [&] {
+        const char* const from = p;
+        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+            digits = digits * 10 + d;
+        return int(p - from);
+    };
+    int count = run(), fraction = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        fraction = run();
+        count += fraction;
     }
     if (count == 0 || count > 15) return false;
     value = static_cast<double>(digits);

@@ -1,7 +1,10 @@
 #pragma once
 // The comma-separated item format of QDLCOLOR.DAT and the data files: texts in
 // double quotes, numbers in plain decimal, lines ended by CR LF.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +43,30 @@ bool isNumberItem(std::string_view item);
 // without a locale or a string in between.
 double numberValue(std::string_view item);
 
+namespace itemText {
+
+// The first quote from p on, or end when there is none: eight bytes at a
+// time, as most texts are shorter than a call to memchr is worth.
+inline const char* findQuote(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t quotes = ones * static_cast<unsigned char>('"');
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t x = word ^ quotes;  // a zero byte where a quote is
+            // The lowest byte marked is the first zero byte: a false mark
+            // comes only from a borrow out of a zero byte below it.
+            const std::uint64_t marks = (x - ones) & ~x & (ones << 7);
+            if (marks != 0) return p + (std::countr_zero(marks) >> 3);
+        }
+    }
+    const void* found = std::memchr(p, '"', std::size_t(end - p));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+}  // namespace itemText
+
 class ItemReader {
 public:
     explicit ItemReader(std::string_view bytes) : in_(bytes) {}
@@ -52,14 +79,32 @@ public:
 
     // The same reads, telling what went wrong. `into` gets the lenient value
     // unless the status is pastEnd.
-    ItemStatus readText(std::string& into);
+    ItemStatus readText(std::string& into) {
+        // Nearly every text of a file: quoted, no quote inside, a comma after.
+        // Inline, so that a file's loop pays no call for it.
+        const char* const data = in_.data();
+        const char* const end = data + in_.size();
+        if (pos_ < in_.size() && data[pos_] == '"') {
+            const char* const body = data + pos_ + 1;
+            const char* const q = itemText::findQuote(body, end);
+            if (end - q >= 2 && q[1] == ',') {
+                pos_ = std::size_t(q + 2 - data);
+                assignText(into, body, std::size_t(q - body));
+                return ItemStatus::ok;
+            }
+        }
+        return readTextSlowly(into);
+    }
     ItemStatus readNumber(double& into);
 
     // The byte at which the next read starts.
     std::size_t offset() const { return pos_; }
 
 private:
+    ItemStatus readTextSlowly(std::string& into);
+    static void assignText(std::string& into, const char* p, std::size_t n);
     void skipBlanks();
+    void skipBlanksAndTabs();
     void consumeLineEnd();
     void consumeSeparator();
     std::string_view in_;
