@@ -20,6 +20,8 @@
 #include <string>
 #include <tuple>
 
+#include "store/dir_entries.h"
+
 namespace quendal {
 
 namespace fs = std::filesystem;
@@ -252,18 +254,18 @@ constexpr time_t staleAfterSeconds = 3600;
 // from here, nor can the form without a host be told from another machine's,
 // so those go by age alone, as do qdl's of the form it once had.
 void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
-    std::error_code ec;
     const time_t now = ::time(nullptr);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    for (DirEntries entries(dir); const char* entry = entries.next();) {
+        const std::string name = entry;
         TempName temp;
         if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) continue;
+        const fs::path path = dir / name;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const bool ownerGone =
             temp.pid > 0 && temp.host == here &&
             (temp.pid == ::getpid() || (::kill(temp.pid, 0) != 0 && errno == ESRCH));
-        if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(it->path().c_str());
+        if (ownerGone || now - st.st_mtime > staleAfterSeconds) ::unlink(path.c_str());
     }
 }
 
@@ -303,8 +305,8 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
     const fs::path exact = dir / std::string(name);
     if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
     std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+    for (DirEntries entries(dir); const char* next = entries.next();) {
+        const std::string_view entry = next;
         // Of several spellings, always the same one.
         if (sameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
     }
@@ -796,21 +798,21 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
         return listing;
     }
 
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) {
+    DirEntries entries(dir);
+    if (!entries.opened()) {
         listing.error = FileError::driveNotReady;
         return listing;
     }
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    while (const char* next = entries.next()) {
+        const std::string_view name = next;
         std::string_view base, ext;
         if (name.front() == '.' || !splitShortName(name, base, ext)) continue;
         if (!matchesWildcard(ext, extension)) continue;
-        std::error_code typeError;
-        const fs::file_status status = it->status(typeError);
-        if (typeError || (!fs::is_directory(status) && !fs::is_regular_file(status))) continue;
-        listing.entries.push_back({asciiUpper(base), asciiUpper(ext), fs::is_directory(status)});
+        // Through a link, to what it names.
+        struct stat st {};
+        if (::stat((dir / name).c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        listing.entries.push_back({asciiUpper(base), asciiUpper(ext), S_ISDIR(st.st_mode)});
     }
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const DirEntry& a, const DirEntry& b) {
