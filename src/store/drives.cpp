@@ -14,13 +14,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string>
 #include <tuple>
 
-#include "store/dir_entries.h"
+#include "store/plain_paths.h"
 
 namespace quendal {
 
@@ -501,10 +502,17 @@ std::string failureReason(int error, const fs::path& path) {
         refused = directoryOf(path);
         if (::stat(refused.c_str(), &st) != 0) return std::strerror(error);
     }
-    std::error_code ec;
-    fs::path whole = fs::absolute(refused, ec).lexically_normal();
-    if (whole.filename().empty()) whole = whole.parent_path();
-    const std::string name = whole.has_filename() ? whole.filename().string() : whole.string();
+    // The last name of the whole path, "/" for the root itself; nothing where
+    // the current directory cannot be told.
+    std::string whole = refused.native();
+    if (!whole.empty() && whole.front() != '/') {
+        char* const here = ::getcwd(nullptr, 0);
+        whole = here ? (std::string(here) + "/").append(whole) : "";
+        std::free(here);
+    }
+    whole = lexicallyNormal(whole);
+    while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+    const std::string name = whole.size() > 1 ? whole.substr(whole.rfind('/') + 1) : whole;
     return "Permission denied: " + name + " is " + ownerName(st.st_uid) + "'s, " +
            modeLetters(st.st_mode);
 }
