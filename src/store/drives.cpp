@@ -302,9 +302,8 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    std::error_code ec;
     const fs::path exact = dir / std::string(name);
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    if (entryExists(exact)) return exact;
     std::string best;
     for (DirEntries entries(dir); const char* next = entries.next();) {
         const std::string_view entry = next;
@@ -671,12 +670,11 @@ namespace {
 // allows from the data directory, or another user's link would lead saves and
 // removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
-    std::error_code ec;
-    if (drive == 'C') return fs::is_directory(dataDir, ec) ? dataDir : fs::path{};
+    if (drive == 'C') return isDirectoryAt(dataDir) ? dataDir : fs::path{};
     const fs::path dir = findEntry(dataDir, std::string(1, drive));
     if (dir.empty()) return {};
     const fs::path end = followPermittedLinks(dir, dataDir);
-    if (end.empty() || !fs::is_directory(end, ec)) return {};
+    if (end.empty() || !isDirectoryAt(end)) return {};
     return dir;
 }
 

@@ -2,8 +2,9 @@
 // Pieces of std::filesystem done with the C library and plain strings, where
 // the library's own cost the program more than they do: its directory
 // iterator (a path and a cached status per entry) some 7 KB, its lexical
-// normal form some 3 KB.
+// normal form some 3 KB, its file status some 1 KB.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -29,6 +30,26 @@ public:
 private:
     DIR* dir_;
 };
+
+// As fs::exists, fs::is_directory and fs::is_regular_file with an error_code
+// answer (false on any error), following a link.
+inline bool pathExists(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+inline bool isDirectoryAt(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+inline bool isRegularFileAt(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+// Whether the name is there at all: a link, even one to nothing, counts.
+inline bool entryExists(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 // The path as path::lexically_normal gives it: one '/' between names, no
 // "." and no name followed by "..", no ".." after the root, "." for a path
