@@ -755,6 +755,27 @@ TEST_F(DrivesTest, ListsShortNamesSortedAndInUpperCase) {
     EXPECT_TRUE(none.entries.empty());
 }
 
+TEST_F(DrivesTest, ListsWhatALinkNamesAndLeavesOutALinkToNothing) {
+    writeFile(data / "REAL.MMM", "x");
+    fs::create_directory(data / "KEEP");
+    ::mkfifo((data / "PIPE").c_str(), 0600);
+    fs::create_symlink("REAL.MMM", data / "FILE.MMM");
+    fs::create_symlink("KEEP", data / "DIRLINK.MMM");
+    fs::create_symlink("GONE.MMM", data / "DANGLE.MMM");
+    fs::create_symlink("PIPE", data / "FIFO.MMM");
+    fs::create_symlink("LOOP.MMM", data / "LOOP.MMM");
+
+    std::vector<std::string> listed;
+    for (const auto& e : drives.list("C:", "MMM").entries)
+        listed.push_back(e.name + (e.isDirectory ? "/" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"DIRLINK/", "FILE", "REAL"}));
+    // Each lookup finds the link itself, as the listing names it.
+    EXPECT_EQ(findEntry(data, "dirlink.mmm"), data / "DIRLINK.MMM");
+    EXPECT_EQ(findEntry(data, "dangle.mmm"), data / "DANGLE.MMM");
+    EXPECT_TRUE(findEntry(data, "none.mmm").empty());
+    EXPECT_EQ(drives.list("B:", "*").error, FileError::driveNotReady);
+}
+
 TEST_F(DrivesTest, RemovesOneNamedFile) {
     writeFile(data / "8801.mmm", "x");
     fs::create_directory(data / "SUB.MMM");

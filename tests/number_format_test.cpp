@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 
 namespace quendal {
 namespace {
@@ -133,6 +137,79 @@ TEST(LeadingNumber, TakesTheNumberAtTheStart) {
         {"0.000E999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+// decimalValue stands in for from_chars: the same value to the bit, and the
+// same refusal where from_chars finds the value out of range.
+void expectAsFromChars(const std::string& text) {
+    double expected = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+    double value = -1;
+    const DecimalRead read = decimalValue(text, value);
+    if (ec == std::errc::result_out_of_range) {
+        EXPECT_EQ(read, DecimalRead::outOfRange) << text;
+        return;
+    }
+    ASSERT_EQ(ec, std::errc()) << text;
+    ASSERT_EQ(read, DecimalRead::ok) << text;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+        << text << ": " << value << " and " << expected;
+}
+
+TEST(DecimalValue, ReadsAsFromCharsAtTheEdges) {
+    const char* const cases[] = {
+        "0", "5", "1.", ".5", "007", "0.000", "1e5", "1E+5", "1e-5", "5E-002",
+        // Halfway between two doubles: to the even one.
+        "9007199254740993", "9007199254740995",
+        // About the smallest normal, the subnormals and the underflow to 0.
+        "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+        "2.4703282292062328e-324", "2.4703282292062327e-324", "1e-400", "0e-999999",
+        "0.0000000000000000000000001e-300",
+        // About the largest, and the overflow.
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+        "1e309", "0.1e310", "1000000000000000000000000e284", "0.000E999999",
+        // More digits than a double holds, past from_chars's own limit.
+        "123456789012345678901234567890",
+        "0.30000000000000000000000000000000000000000000000000000000000000000000001",
+    };
+    for (const char* text : cases) expectAsFromChars(text);
+    expectAsFromChars(std::string(800, '9') + "e-800");
+    expectAsFromChars("1." + std::string(900, '0') + "1");
+}
+
+TEST(DecimalValue, ReadsAsFromCharsOverRandomNumbers) {
+    std::mt19937 random(22);
+    const auto below = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int digits = 1 + below(25);
+        const int point = below(digits + 2) - 1;  // -1: none
+        for (int k = 0; k < digits; ++k) {
+            if (k == point) text += '.';
+            text += static_cast<char>('0' + below(10));
+        }
+        if (below(3) > 0) {
+            text += below(2) ? 'e' : 'E';
+            if (const int sign = below(3); sign > 0) text += sign == 1 ? '+' : '-';
+            text += std::to_string(below(700));
+        }
+        expectAsFromChars(text);
+    }
+}
+
+TEST(DecimalValue, RefusesAnythingButTheDecimalForm) {
+    // from_chars takes some of these, and strtod most: the callers never
+    // give them, and none may come out as a number.
+    const char* const cases[] = {
+        "", ".", "e5", "1e", "1e+", "+1", "-1", " 1", "1 ", "0x10", "inf", "nan",
+        "1.5.", "1d5", "1,5", "1e5.5",
+    };
+    for (const char* text : cases) {
+        double value = 7;
+        EXPECT_EQ(decimalValue(text, value), DecimalRead::invalid) << '"' << text << '"';
+        EXPECT_EQ(value, 7) << '"' << text << '"';
+    }
 }
 
 }  // namespace

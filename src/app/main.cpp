@@ -1,5 +1,6 @@
 // quendal: started in its data directory, which holds QDLCOLOR.DAT.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,10 +17,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
+    // The data directory is the one started in. One removed meanwhile is
+    // reported as the settings are; the throwing form of current_path would
+    // end the program with the runtime's words, and costs it some 4 KB.
+    std::error_code noDirectory;
+    std::filesystem::path dataDir = std::filesystem::current_path(noDirectory);
+    if (noDirectory) {
+        std::fprintf(stderr, "quendal: cannot get the current directory: %s\n",
+                     std::strerror(noDirectory.value()));
+        return 1;
+    }
     installSignalHandlers();
     TerminalPresenter terminal;
     Console console(terminal);
-    App app(console, std::filesystem::current_path());
+    App app(console, std::move(dataDir));
     terminal.followRoles([&app] {
         const ColorRoles& r = app.colors();
         return AttributeRoles{r.normal, r.highlight, r.accent};

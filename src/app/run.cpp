@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "app/header_lines.h"
 #include "app/menus.h"
@@ -25,6 +24,7 @@
 #include "store/emergency_save.h"
 #include "store/file_dialogs.h"
 #include "store/file_selection.h"
+#include "store/plain_paths.h"
 #include "ui/kit.h"
 
 namespace quendal {
@@ -68,8 +68,7 @@ std::string missingSettingsReport(const std::filesystem::path& installed,
                          "; quendal starts in a data directory, which holds its settings " +
                          std::string(configFileName) + " and the data files";
     for (const std::filesystem::path& samples : {installed, uninstalled}) {
-        std::error_code ec;
-        if (samples.empty() || !std::filesystem::is_regular_file(samples / configFileName, ec))
+        if (samples.empty() || !isRegularFileAt(samples / configFileName))
             continue;
         return report + "; to start in a copy of the samples: cp -r " +
                shellWord(samples.string()) + " ~/quendal && cd ~/quendal && quendal";

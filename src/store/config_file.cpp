@@ -3,6 +3,7 @@
 
 #include "store/drives.h"
 #include "store/item_syntax.h"
+#include "store/plain_paths.h"
 #include "store/sharing.h"
 
 namespace quendal {
@@ -30,9 +31,8 @@ int colorNumber(double value) {
 
 ConfigError readConfig(const fs::path& file, Config& config, std::vector<ConfigFault>* faults,
                        DiskBaseline* read) {
-    std::error_code ec;
     const fs::path path = onDisk(file);
-    if (!fs::exists(path, ec)) return ConfigError::fileNotFound;
+    if (!pathExists(path)) return ConfigError::fileNotFound;
     const FileRead contents = readRegularFile(path);
     if (contents.error != FileError::none) return ConfigError::unreadable;
     if (read) noteOnDisk(*read, path, contents.bytes);

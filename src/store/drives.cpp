@@ -16,12 +16,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
 #include <string>
 #include <tuple>
+
+#include "store/plain_paths.h"
 
 namespace quendal {
 
@@ -346,15 +349,23 @@ private:
     // held too many such names to keep.
     static bool listAll(const fs::path& dir, const std::string& base, const std::string& here,
                         time_t now, std::vector<std::string>* names) {
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+        DirEntries entries(dir);
+        bool failed = !entries.opened();
+        while (!failed) {
+            // readdir ends with errno left alone, and fails with it set.
+            errno = 0;
+            const char* entry = entries.next();
+            if (!entry) {
+                failed = errno != 0;
+                break;
+            }
+            const std::string name = entry;
             if (!mayBeTemporary(name)) continue;
             const bool isBases = isOf(name, base);
             if (isBases && !keepOrRemoveTemporary(dir, name, base, here, now)) continue;
             if (names && names->size() < maxNames) names->push_back(name);
         }
-        return !ec && names && names->size() < maxNames;
+        return !failed && names && names->size() < maxNames;
     }
 
     // The instance is made once a process: a child forked after it shares
@@ -671,10 +682,17 @@ std::string failureReason(int error, const fs::path& path) {
         refused = directoryOf(path);
         if (::stat(refused.c_str(), &st) != 0) return std::strerror(error);
     }
-    std::error_code ec;
-    fs::path whole = fs::absolute(refused, ec).lexically_normal();
-    if (whole.filename().empty()) whole = whole.parent_path();
-    const std::string name = whole.has_filename() ? whole.filename().string() : whole.string();
+    // The last name of the whole path, "/" for the root itself; nothing where
+    // the current directory cannot be told.
+    std::string whole = refused.native();
+    if (!whole.empty() && whole.front() != '/') {
+        char* const here = ::getcwd(nullptr, 0);
+        whole = here ? (std::string(here) + "/").append(whole) : "";
+        std::free(here);
+    }
+    whole = lexicallyNormal(whole);
+    while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+    const std::string name = whole.size() > 1 ? whole.substr(whole.rfind('/') + 1) : whole;
     return "Permission denied: " + name + " is " + ownerName(st.st_uid) + "'s, " +
            modeLetters(st.st_mode);
 }
@@ -841,12 +859,11 @@ namespace {
 // allows from the data directory, or another user's link would lead saves and
 // removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
-    std::error_code ec;
-    if (drive == 'C') return fs::is_directory(dataDir, ec) ? dataDir : fs::path{};
+    if (drive == 'C') return isDirectoryAt(dataDir) ? dataDir : fs::path{};
     const fs::path dir = findEntry(dataDir, std::string(1, drive));
     if (dir.empty()) return {};
     const fs::path end = followPermittedLinks(dir, dataDir);
-    if (end.empty() || !fs::is_directory(end, ec)) return {};
+    if (end.empty() || !isDirectoryAt(end)) return {};
     return dir;
 }
 
@@ -1001,21 +1018,21 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
         return listing;
     }
 
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) {
+    DirEntries entries(dir);
+    if (!entries.opened()) {
         listing.error = FileError::driveNotReady;
         return listing;
     }
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    while (const char* next = entries.next()) {
+        const std::string_view name = next;
         std::string_view base, ext;
         if (name.front() == '.' || !splitShortName(name, base, ext)) continue;
         if (!matchesWildcard(ext, extension)) continue;
-        std::error_code typeError;
-        const fs::file_status status = it->status(typeError);
-        if (typeError || (!fs::is_directory(status) && !fs::is_regular_file(status))) continue;
-        listing.entries.push_back({asciiUpper(base), asciiUpper(ext), fs::is_directory(status)});
+        // Through a link, to what it names.
+        struct stat st {};
+        if (::stat((dir / name).c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        listing.entries.push_back({asciiUpper(base), asciiUpper(ext), S_ISDIR(st.st_mode)});
     }
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const DirEntry& a, const DirEntry& b) {

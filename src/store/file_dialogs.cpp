@@ -8,6 +8,7 @@
 #include "store/data_file.h"
 #include "store/merge_dialogs.h"
 #include "store/file_selection.h"
+#include "store/plain_paths.h"
 #include "ui/department_list.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
@@ -393,8 +394,7 @@ void tellSharingOff(App& app, std::string_view dosPath) {
 bool confirmReplaceWhenHeld(App& app, std::string_view dosPath) {
     std::filesystem::path file;
     if (app.drives.locate(dosPath, file) != FileError::none) return true;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+    if (!entryExists(file)) return true;
     // This copy's own hold would show as another's.
     const bool ownHold = app.hold.holds() && app.hold.lockFile() == lockFileFor(file);
     if (ownHold) app.hold.release();

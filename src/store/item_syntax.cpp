@@ -195,7 +195,7 @@ bool plainDecimal(const char* p, const char* end, double& value, const char** st
 }
 
 // The value of a well-formed number item, correctly rounded as leadingNumber
-// gives it, without building a string or asking the locale. from_chars takes
+// gives it, without building a string or asking the locale. decimalValue takes
 // neither a leading '+' nor a D exponent, so the sign is taken off and D read
 // as E; a long item, a long exponent (which leadingNumber caps) or a value
 // out of range go the long way, so that both agree on every input.
@@ -224,8 +224,7 @@ double wellFormedValue(std::string_view item) {
     }
     if (exponentDigits > shortExponent) return leadingNumber(item);
     double value = 0;
-    const auto [end, ec] = std::from_chars(buf, buf + n, value);
-    if (ec != std::errc() || end != buf + n) return leadingNumber(item);
+    if (decimalValue({buf, n}, value) != DecimalRead::ok) return leadingNumber(item);
     return negative ? -value : value;
 }
 

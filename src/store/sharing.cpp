@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "store/plain_paths.h"
+
 namespace quendal {
 
 namespace fs = std::filesystem;
@@ -289,7 +291,7 @@ fs::path lockFileFor(const fs::path& file) {
 }
 
 std::string diskIdentity(const fs::path& file) {
-    return (directoryOf(file) / upperName(file)).lexically_normal().string();
+    return lexicallyNormal((directoryOf(file) / upperName(file)).native());
 }
 
 void noteOnDisk(DiskBaseline& baseline, const fs::path& file, std::string bytes) {

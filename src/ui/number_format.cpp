@@ -1,10 +1,11 @@
 #include "ui/number_format.h"
 
 #include <cfloat>
-#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace quendal {
 
@@ -203,9 +204,8 @@ double leadingNumber(std::string_view text) {
     const std::string normal =
         (whole.empty() ? "0" : whole) + "." + fraction + "e" + std::to_string(exponent);
     double result = 0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), result);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
+    const DecimalRead read = decimalValue(normal, result);
+    if (read == DecimalRead::outOfRange) {
         // Too large or too small for a double: the nearest one that is.
         const std::size_t lead = whole.find_first_not_of('0');
         const std::size_t fractionLead = fraction.find_first_not_of('0');
@@ -215,10 +215,53 @@ double leadingNumber(std::string_view text) {
         else if (fractionLead != std::string::npos)
             magnitude -= static_cast<long>(fractionLead);
         result = magnitude > 0 ? DBL_MAX : 0;
-    } else if (ec != std::errc()) {
+    } else if (read != DecimalRead::ok) {
         result = 0;
     }
     return negative ? -result : result;
+}
+
+// The C library's strtod rounds as correctly as from_chars, and the program
+// has it anyway: from_chars for a double links in some 22 KB of tables and
+// code. The form is checked here, so that strtod's wider one (blanks, signs,
+// hexadecimal, "inf") never comes into it.
+DecimalRead decimalValue(std::string_view text, double& value) {
+    std::size_t i = 0;
+    bool nonZero = false;
+    const auto digits = [&](bool ofMantissa) {
+        const std::size_t from = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (ofMantissa && text[i] != '0') nonZero = true;
+        return i - from;
+    };
+    std::size_t mantissa = digits(true);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits(true);
+    }
+    if (mantissa == 0) return DecimalRead::invalid;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits(false) == 0) return DecimalRead::invalid;
+    }
+    if (i != text.size()) return DecimalRead::invalid;
+    // strtod wants the text ended by a NUL; an item is short.
+    char shortText[64];
+    std::string longText;
+    const char* terminated = shortText;
+    if (text.size() < sizeof shortText) {
+        text.copy(shortText, text.size());
+        shortText[text.size()] = '\0';
+    } else {
+        longText = text;
+        terminated = longText.c_str();
+    }
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const double read = strtod_l(terminated, nullptr, cLocale);
+    if (std::isinf(read) || (read == 0 && nonZero)) return DecimalRead::outOfRange;
+    value = read;
+    return DecimalRead::ok;
 }
 
 }  // namespace quendal

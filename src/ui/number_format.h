@@ -24,4 +24,13 @@ std::string recordValueText(double value);
 // The leading decimal number of a text, 0 if there is none.
 double leadingNumber(std::string_view text);
 
+// How decimalValue read a number.
+enum class DecimalRead { ok, outOfRange, invalid };
+
+// The value of a decimal "digits[.digits][E[+-]digits]" (E or e, no sign, no
+// blank), correctly rounded, whatever the locale: as from_chars reads it, so
+// outOfRange where it overflows, or rounds to 0 from a digit that is not,
+// and invalid where the text is not wholly such a number.
+DecimalRead decimalValue(std::string_view text, double& value);
+
 }  // namespace quendal
