@@ -30,25 +30,6 @@ if ! as_user "$BERT" test -x "$BIN"; then
     BIN=$E2E_DIR/quendal
 fi
 
-# From the main menu: one record added on the Add New Record screen.
-add_record() {  # FIRST-TEXT
-    send Enter
-    wait_text 2 29 "ADD RECORD #"
-    type_text "$1"
-    send Enter
-    local f
-    for f in b c d e f; do
-        type_text "$f"
-        send Enter
-    done
-    type_text 1
-    send Enter
-    wait_text 25 1 "Is this correct ? (Y/N)"
-    type_text y
-    wait_text 25 1 "Add another record ? (Y/N)"
-    type_text n
-    wait_text 8 43 "CURRENT FILE:"
-}
 
 first_texts() {  # FILE
     awk -F'","' 'NR > 1 { sub(/^"/, "", $1); print $1 }' "$1"
@@ -79,12 +60,12 @@ type_text y
 wait_text 8 43 "CURRENT FILE: 8807.MMM"
 
 on A
-add_record "ADDED BY ANNA"
+add_record "ADDED BY ANNA" b c d e f 1
 save_as_loaded 8807.MMM
 wait_text 8 43 "CURRENT FILE: 8807.MMM"
 
 on B
-add_record "ADDED BY BERT"
+add_record "ADDED BY BERT" b c d e f 1
 save_as_loaded 8807.MMM
 warning="** WARNING ** 8807.MMM was changed on disk since it was loaded"
 wait_text 12 9 "$warning"

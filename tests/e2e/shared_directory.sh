@@ -11,7 +11,6 @@ OLD_TEXT="REPLACED BURNED OUT BALLASTS IN PARKING LOT LIGHTS"
 # Roles that differ, so the accent shows: normal 15 on 1, accent 11 on 1.
 sed -i '1s/^15,1,15,1,15,4,15,1,/15,1,14,1,0,7,11,1,/' "$DATA/QDLCOLOR.DAT"
 
-centred() { echo $((2 + (77 - $1) / 2)); }  # in the wide box, columns 2-78
 
 # The sample with field 3 of record 1 changed: what a copy saves after
 # edit_field3.
@@ -91,15 +90,6 @@ ask_to_load() {  # NAME
     open_maint_listing_on_c
     type_text "$1"
     send Enter
-}
-
-# From the main menu to the first menu, whatever is in memory.
-to_first_menu() {
-    send Up
-    send Enter
-    wait_text 12 26 "OK to Clear All Data ?(Y/N)"
-    type_text y
-    wait_text 4 52 " Load An Old File     "
 }
 
 expect_nothing_loaded() {

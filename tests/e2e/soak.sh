@@ -127,7 +127,6 @@ descends() {  # VALUE ANCESTOR
 
 # ---- The screens ------------------------------------------------------------
 
-centred() { echo $((2 + (77 - $1) / 2)); }  # in the wide box, columns 2-78
 
 trimmed() {  # ROW COL: the rest of the row, without the spaces after it
     local s

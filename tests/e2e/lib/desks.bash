@@ -2,15 +2,14 @@
 # (sourced, not run, after lib/two_copies.bash): the real keys of the main
 # menu, the scan/edit screen and the save, and a look at a month on disk.
 # Each helper acts on the current copy (`on A`) and starts and ends on the
-# main menu unless it says otherwise.
+# main menu unless it says otherwise. (centred, to_first_menu and add_record
+# are two_copies.bash's.)
 #
 #   load_month 8901.mmm               # first menu to main menu, through the
 #                                     # in-use notice with Y if it shows
-#   to_first_menu                     # main menu to first menu, data cleared
 #   open_record N / back_to_menu      # the scan/edit screen at record N
 #   set_field F TEXT / set_number N   # on the scan/edit screen
 #   remove_record / insert_record     # F3 / I on the scan/edit screen
-#   add_record T1 T2 T3 T4 T5 T6 NUM  # Add New Record, one record
 #   sort_by F                         # F6 and the field
 #   set_title TEXT                    # the Title item
 #   save_clean FILE                   # F5 with no warning: the main menu again
@@ -18,8 +17,6 @@
 #   expect_merged ADDED CHANGED REMOVED [ROW13]   # the box after M, then Enter
 #   expect_records FILE LINE...       # the records on disk, as written
 #   expect_title FILE TEXT
-
-centred() { echo $((2 + (77 - $1) / 2)); }  # in the wide box, columns 2-78
 
 load_month() {  # NAME, as typed
     local name=${1^^} deadline=$((SECONDS + 10))
@@ -36,14 +33,6 @@ load_month() {  # NAME, as typed
         sleep 0.05
     done
     expect_text 10 43 "NO.  RECORDS:"
-}
-
-to_first_menu() {
-    send Up
-    send Enter
-    wait_text 12 26 "OK to Clear All Data ?(Y/N)"
-    type_text y
-    wait_text 4 52 " Load An Old File     "
 }
 
 record_heading() { printf 'Edit Record #%3d' "$1"; }
@@ -95,21 +84,6 @@ insert_record() {
     [ -n "$count" ] || fail "not on the scan/edit screen: $(screen_line 1)"
     type_text i
     wait_text 1 1 "Total Records= $((count + 1)) "
-}
-
-add_record() {  # TEXT1 ... TEXT6 NUMBER
-    local f
-    send Enter
-    wait_text 2 29 "ADD RECORD #"
-    for f in "$@"; do
-        type_text "$f"
-        send Enter
-    done
-    wait_text 25 1 "Is this correct ? (Y/N)"
-    type_text y
-    wait_text 25 1 "Add another record ? (Y/N)"
-    type_text n
-    wait_text 8 43 "CURRENT FILE:"
 }
 
 sort_by() {  # FIELD

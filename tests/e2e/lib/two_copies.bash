@@ -12,6 +12,9 @@
 #   bells A / wait_bells A N           # how often A rang the terminal's bell
 #   as_user USER CMD...                # a command run as another user
 #   save_as_loaded FILE                # F5 on the current copy, the name kept
+#   add_record T1 ... T6 NUM           # Add New Record from the main menu, one record
+#   to_first_menu                      # main menu to first menu, data cleared
+#   centred LENGTH                     # the column of a text centred in the wide box
 source "$(dirname "${BASH_SOURCE[0]}")/session.bash" "$@"
 
 BASE_SOCK=$SOCK
@@ -134,4 +137,31 @@ save_as_loaded() {  # FILE
     type_text y
     wait_text 12 10 "Press A, B, C, D"
     send Space
+}
+
+centred() { echo $((2 + (77 - $1) / 2)); }  # in the wide box, columns 2-78
+
+# From the main menu to the first menu, whatever is in memory.
+to_first_menu() {
+    send Up
+    send Enter
+    wait_text 12 26 "OK to Clear All Data ?(Y/N)"
+    type_text y
+    wait_text 4 52 " Load An Old File     "
+}
+
+# From the main menu: one record added on the Add New Record screen.
+add_record() {  # TEXT1 ... TEXT6 NUMBER
+    local f
+    send Enter
+    wait_text 2 29 "ADD RECORD #"
+    for f in "$@"; do
+        type_text "$f"
+        send Enter
+    done
+    wait_text 25 1 "Is this correct ? (Y/N)"
+    type_text y
+    wait_text 25 1 "Add another record ? (Y/N)"
+    type_text n
+    wait_text 8 43 "CURRENT FILE:"
 }
