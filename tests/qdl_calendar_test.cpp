@@ -13,11 +13,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::namesBesideLocks;
-using quendal::test::readFile;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 std::string folded(std::string_view line) {

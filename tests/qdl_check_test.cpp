@@ -6,9 +6,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 const fs::path samples = QUENDAL_SAMPLES_DIR;

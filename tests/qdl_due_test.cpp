@@ -11,11 +11,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::namesBesideLocks;
-using quendal::test::readFile;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 std::string flag(const std::string& first, const std::string& due) {

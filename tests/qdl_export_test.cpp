@@ -12,10 +12,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::readFile;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 // A JSON reader just large enough for the export: objects, arrays, strings

@@ -25,12 +25,8 @@ namespace {
 using quendal::test::answerWithin;
 using quendal::test::endChild;
 using quendal::test::LockRange;
-using quendal::test::namesBesideLocks;
 using quendal::test::placeLocks;
-using quendal::test::readFile;
 using quendal::test::stoppedChild;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
 
 namespace fs = std::filesystem;
 

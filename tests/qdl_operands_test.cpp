@@ -9,9 +9,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 // The number of records in a database that export -f sqlite wrote.

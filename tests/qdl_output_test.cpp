@@ -15,10 +15,6 @@
 namespace quendal::qdl::test {
 namespace {
 
-using quendal::test::readFile;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
-
 namespace fs = std::filesystem;
 
 std::vector<std::string> namesIn(const fs::path& dir) {

@@ -9,6 +9,12 @@
 
 namespace quendal::qdl::test {
 
+// The harness's file helpers, which every qdl test uses.
+using quendal::test::namesBesideLocks;
+using quendal::test::readFile;
+using quendal::test::TempDir;
+using quendal::test::writeFile;
+
 struct QdlRun {
     int status = -1;
     std::string out, err;

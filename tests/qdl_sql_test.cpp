@@ -23,9 +23,6 @@ namespace quendal::qdl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using quendal::test::readFile;
-using quendal::test::TempDir;
-using quendal::test::writeFile;
 
 std::string sample(const std::string& name) {
     return std::string(QUENDAL_SAMPLES_DIR) + "/" + name;
