@@ -475,15 +475,7 @@ pid_t aFinishedProcess() {
     return child;
 }
 
-// This machine's name as a temporary file carries it.
-std::string thisHost() {
-    char buf[256] = {};
-    EXPECT_EQ(gethostname(buf, sizeof buf - 1), 0);
-    std::string host = std::string(buf).substr(0, 64);
-    for (char& c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
-    return host;
-}
+using test::thisHost;
 
 TEST_F(DrivesTest, TheNextSaveRemovesTemporaryFilesAKilledSaveLeft) {
     const std::string dead = std::to_string(aFinishedProcess());

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -62,6 +64,22 @@ inline std::vector<std::string> namesBesideLocks(const std::filesystem::path& di
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The column at which the wide prompt box's rows centre a text (columns
+// 2-78), as the sharing notices and the merge boxes put theirs.
+inline int centredInWideBox(std::string_view text) {
+    return 2 + (77 - int(text.size())) / 2;
+}
+
+// This machine's name as a save's temporary file carries it.
+inline std::string thisHost() {
+    char buf[256] = {};
+    EXPECT_EQ(gethostname(buf, sizeof buf - 1), 0);
+    std::string host = std::string(buf).substr(0, 64);
+    for (char& c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    return host;
 }
 
 // Runs fn as a user whom permissions bind: as root, in a child process that

@@ -70,7 +70,7 @@ TEST_F(MergeAtWarning, BothDesksAddAndNeitherTypesARecordTwice) {
     b.journey(addRecord("ADDED BY B") + saveKeepingName + "m", ScreenId::addNewRecord);
 
     const std::string merged = "Merged: 1 added, 0 changed and 0 removed at the other desk";
-    EXPECT_EQ(b.at(12, 2 + (77 - int(merged.size())) / 2, int(merged.size())), merged);
+    EXPECT_EQ(b.at(12, centredInWideBox(merged), int(merged.size())), merged);
     EXPECT_TRUE(showsLegend(b, 14, 31, "[ENTER] to continue", roles));
     // Nothing is written before the merge's own save, and that is done.
     std::vector<std::string> expected = sample;
@@ -169,9 +169,9 @@ TEST_F(MergeAtWarning, ATitleChangedAtBothDesksKeepsThisDesksAndSaysSo) {
               ScreenId::mainMenu);
     b.journey(retitle("TITLE BY B") + saveKeepingName + "m", ScreenId::mainMenu);
     const std::string merged = "Merged: 0 added, 1 changed and 0 removed at the other desk";
-    EXPECT_EQ(b.at(12, 2 + (77 - int(merged.size())) / 2, int(merged.size())), merged);
+    EXPECT_EQ(b.at(12, centredInWideBox(merged), int(merged.size())), merged);
     const std::string kept = "title kept as typed here";
-    EXPECT_EQ(b.at(13, 2 + (77 - int(kept.size())) / 2, int(kept.size())), kept);
+    EXPECT_EQ(b.at(13, centredInWideBox(kept), int(kept.size())), kept);
     const auto file = parsed(onDisk());
     EXPECT_EQ(file->dataTitle, "TITLE BY B");
     EXPECT_EQ(file->record(1).text[2], "CHANGED BY A");
@@ -199,7 +199,7 @@ TEST(MergeRefused, MoreThanAFileHoldsWritesNothing) {
     const int beeps = b.keys.beeps();
     b.journey(addRecord("B1") + saveKeepingName + "mx", ScreenId::addNewRecord);
     const std::string text = "The merged file would hold 121 records, more than 120";
-    EXPECT_EQ(b.at(12, 2 + (77 - int(text.size())) / 2, int(text.size())), text);
+    EXPECT_EQ(b.at(12, centredInWideBox(text), int(text.size())), text);
     EXPECT_TRUE(showsLegend(b, 14, 24, "[N] New filename   [ESC] for menu", roles));
     // The warning's beep, the refusal's and the x's.
     EXPECT_EQ(b.keys.beeps(), beeps + 3);
@@ -212,7 +212,7 @@ TEST_F(MergeAtWarning, AFileGarbledOnDiskIsNotMergedAndTheOtherAnswersStay) {
     const int beeps = b.keys.beeps();
     b.journey(addRecord("ADDED BY B") + saveKeepingName + "mm", ScreenId::addNewRecord);
     const std::string reason = "Cannot merge: 8806.MMM on disk is not a whole data file";
-    EXPECT_EQ(b.at(12, 2 + (77 - int(reason.size())) / 2, int(reason.size())), reason);
+    EXPECT_EQ(b.at(12, centredInWideBox(reason), int(reason.size())), reason);
     EXPECT_TRUE(showsLegend(b, 14, 16, "[O] Overwrite   [N] New filename   [ESC] for menu", roles));
     // The warning's beep, the refusal's, and M's now that it is no answer.
     EXPECT_EQ(b.keys.beeps(), beeps + 3);

@@ -187,7 +187,7 @@ TEST(PrinterTrouble, TheErrorBoxHoldsItsMessage) {
         const int bottom = c.reason.empty() ? 13 : 15;
         EXPECT_EQ(h.at(bottom, c.right, 1), "\xBC") << c.what;
         if (!c.reason.empty()) {
-            const int col = 2 + (77 - int(c.reason.size())) / 2;
+            const int col = centredInWideBox(c.reason);
             EXPECT_EQ(h.at(14, col, int(c.reason.size())), c.reason) << c.what;
         }
         for (int col : {c.left, c.right}) {

@@ -24,14 +24,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-std::string thisHost() {
-    char buf[256] = {};
-    EXPECT_EQ(gethostname(buf, sizeof buf - 1), 0);
-    std::string host = std::string(buf).substr(0, 64);
-    for (char& c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
-    return host;
-}
+using quendal::test::thisHost;
 
 pid_t aFinishedProcess() {
     const pid_t child = fork();

@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 const fs::path samples = QUENDAL_SAMPLES_DIR;
 const ColorRoles roles = testColors();
 
-int centred(const std::string& text) {
-    return 2 + (77 - int(text.size())) / 2;
-}
-
 // 8806.MMM loaded and retitled, its save lock held by a copy stopped in the
 // middle of a save.
 struct StuckSave : ::testing::Test {
@@ -46,7 +42,7 @@ TEST_F(StuckSave, AfterASecondTheBoxSaysWhyAndEscStopsWithNothingWritten) {
 
     h.journey("<F5>yc<wait 1.5>", ScreenId::mainMenu);
     const std::string waiting = "Waiting for another copy to finish saving 8806.MMM...";
-    EXPECT_TRUE(h.shows(12, centred(waiting), waiting, roles.accent));
+    EXPECT_TRUE(h.shows(12, centredInWideBox(waiting), waiting, roles.accent));
     EXPECT_TRUE(showsLegend(h, 14, 34, "[ESC] to stop", roles));
     EXPECT_EQ(h.at(11, 1, 1), "\xC9");
     EXPECT_EQ(h.at(15, 79, 1), "\xBC");
@@ -74,7 +70,7 @@ TEST_F(StuckSave, TenSecondsEndTheWaitWithTheSaveErrorBox) {
     const std::string error = "** ERROR ** Check disk drive or printer. [ENTER] for menu";
     EXPECT_EQ(h.at(12, 12, int(error.size())), error);
     const std::string reason = "8806.MMM is being saved by another copy; try again";
-    EXPECT_EQ(h.at(14, centred(reason), int(reason.size())), reason);
+    EXPECT_EQ(h.at(14, centredInWideBox(reason), int(reason.size())), reason);
     EXPECT_EQ(h.fileAt("8806.MMM"), before);
 }
 

@@ -13,10 +13,6 @@ namespace fs = std::filesystem;
 const fs::path samples = QUENDAL_SAMPLES_DIR;
 const ColorRoles roles = testColors();
 
-int centred(const std::string& text) {
-    return 2 + (77 - int(text.size())) / 2;
-}
-
 TEST(SharingOff, ALockFileThatIsNoneIsToldOnceAndTheFileLoads) {
     const struct {
         const char* what;
@@ -32,7 +28,7 @@ TEST(SharingOff, ALockFileThatIsNoneIsToldOnceAndTheFileLoads) {
         c.make(h.dir.path() / ".8806.MMM.lock");
         h.journey("L<Enter>C8806.MMM<Enter>");
         const std::string notice = "Sharing is off for 8806.MMM: .8806.MMM.lock is not a lock file";
-        EXPECT_TRUE(h.shows(12, centred(notice), notice, roles.accent)) << c.what;
+        EXPECT_TRUE(h.shows(12, centredInWideBox(notice), notice, roles.accent)) << c.what;
         EXPECT_TRUE(showsLegend(h, 14, 31, "[ENTER] to continue", roles)) << c.what;
         const int beeps = h.keys.beeps();
         h.journey("L<Enter>C8806.MMM<Enter>x<Enter>");
@@ -57,7 +53,7 @@ TEST(LoadError, AFileThatMayNotBeReadSaysWhose) {
         const std::string error = "** ERROR ** Disk or other type..[ENTER] to continue";
         const std::string reason = "Permission denied: 8806B.MMM is nobody's, -w-------";
         return h.at(12, 15, int(error.size())) == error &&
-               h.at(14, centred(reason), int(reason.size())) == reason &&
+               h.at(14, centredInWideBox(reason), int(reason.size())) == reason &&
                h.at(15, 1, 1) == "\xC8";
     }));
 }

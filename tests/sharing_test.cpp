@@ -249,7 +249,7 @@ TEST(Sharing, TheNoticeGivesTheDayAndCountsTheOtherHolders) {
         h.journey(load8806);
         const std::string notice =
             "8806.MMM is in use by " + loginName() + " on " + hostName() + c.since;
-        EXPECT_EQ(h.at(12, 2 + (77 - int(notice.size())) / 2, int(notice.size())), notice);
+        EXPECT_EQ(h.at(12, centredInWideBox(notice), int(notice.size())), notice);
         EXPECT_EQ(h.at(14, 29, 22), "Load it anyway ? (Y/N)");
     }
 }
