@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "print/print_records.h"
 #include "records/scan_edit.h"
+#include "state/app.h"
 #include "ui/console/frame_writer.h"
 #include "ui/console/headless.h"
 

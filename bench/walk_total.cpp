@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/run.h"
 #include "search/sort_file.h"
-#include "search/walk.h"
+#include "state/app.h"
 #include "store/data_file.h"
+#include "store/file_sequence.h"
 #include "ui/console/headless.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // What is typed before Enter at a box's message is echoed after it, and never
 // over the box's right frame.
+#include "files/file_dialogs.h"
 #include "records/add_records.h"
 #include "records/scan_edit.h"
 #include "records_fixture.h"
-#include "store/file_dialogs.h"
 #include "ui/kit.h"
 
 namespace quendal::test {

@@ -1,5 +1,5 @@
 // What becomes of unsaved work when input ends for good.
-#include "store/emergency_save.h"
+#include "files/emergency_save.h"
 
 #include <sys/stat.h>
 

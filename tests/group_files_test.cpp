@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "files/emergency_save.h"
 #include "harness.h"
-#include "print/printer.h"
 #include "qdl_run.h"
 #include "store/config_file.h"
 #include "store/drives.h"
-#include "store/emergency_save.h"
+#include "store/printer.h"
 
 namespace quendal {
 namespace {

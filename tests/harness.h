@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "app/run.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 #include "ui/console/headless.h"
 
 namespace quendal::test {

@@ -5,7 +5,7 @@
 #include "app/menus.h"
 #include "harness.h"
 #include "records/field_names.h"
-#include "records/record_screen.h"
+#include "state/record_display.h"
 #include "ui/kit.h"
 
 namespace quendal::test {

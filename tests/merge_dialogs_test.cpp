@@ -1,7 +1,7 @@
 // The merge at the save warning as two desks meet it: both add records and
 // neither types one twice; conflicts asked one at a time; what the merge
 // refuses; the settings merged item by item.
-#include "store/merge_dialogs.h"
+#include "files/merge_dialogs.h"
 
 #include <memory>
 

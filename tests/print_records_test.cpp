@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "print/print_records.h"
-#include "print/print_text.h"
 #include "records_fixture.h"
+#include "store/print_text.h"
 
 namespace quendal::test {
 namespace {

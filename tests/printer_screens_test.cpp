@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "files/file_dialogs.h"
 #include "print/print_records.h"
 #include "records/scan_edit.h"
 #include "records_fixture.h"
 #include "search_fixture.h"
-#include "store/file_dialogs.h"
 #include "ui/number_format.h"
 
 namespace quendal::test {

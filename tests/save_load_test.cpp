@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include "app/menus.h"
+#include "files/file_dialogs.h"
 #include "harness.h"
 #include "ui/kit.h"
-#include "store/file_dialogs.h"
 
 namespace quendal::test {
 namespace {

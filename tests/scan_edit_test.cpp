@@ -1,11 +1,11 @@
 // The scan/edit screen: the record display, its keys and actions, insert and
 // delete, and the Edit Record prompt.
 #include "print/print_records.h"
-#include "records/key_search_names.h"
-#include "records/record_screen.h"
 #include "records/scan_edit.h"
-#include "store/data_file.h"
 #include "records_fixture.h"
+#include "state/key_search_names.h"
+#include "state/record_display.h"
+#include "store/data_file.h"
 #include "ui/number_format.h"
 
 namespace quendal::test {

@@ -2,11 +2,11 @@
 // check, the sort's key order, the due tests and the report's printed text.
 #include <gtest/gtest.h>
 
-#include "search/due.h"
 #include "search/due_report.h"
 #include "search/search_loop.h"
 #include "search/sort_file.h"
-#include "search/walk.h"
+#include "store/due.h"
+#include "store/file_sequence.h"
 
 namespace quendal::test {
 namespace {

@@ -1,9 +1,9 @@
 // The setup menu: schemes, starting number, default drive and QDLCOLOR.DAT.
 #include "setup/setup_menu.h"
 
+#include "files/file_dialogs.h"
 #include "harness.h"
 #include "store/config_file.h"
-#include "store/file_dialogs.h"
 
 namespace quendal::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/app.h"
 #include "app/run.h"
+#include "state/app.h"
 #include "ui/console/frame_writer.h"
 #include "ui/console/headless.h"
 

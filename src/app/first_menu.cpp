@@ -2,7 +2,7 @@
 #include <array>
 
 #include "app/menus.h"
-#include "store/file_selection.h"
+#include "files/file_selection.h"
 #include "store/record_store.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The title and the date/subtitle screens, alone from the main menu or as
 // steps of the new-file sequence (app.newFileSequence).
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -1,7 +1,7 @@
 // Quitting, clearing the file, and going back to the first menu.
 #include "app/menus.h"
-#include "store/file_dialogs.h"
-#include "store/file_selection.h"
+#include "files/file_dialogs.h"
+#include "files/file_selection.h"
 #include "ui/kit.h"
 
 namespace quendal {

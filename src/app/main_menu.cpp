@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/menus.h"
-#include "print/printer.h"
-#include "store/file_dialogs.h"
+#include "files/file_dialogs.h"
+#include "store/printer.h"
 #include "ui/edit_line.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"

@@ -7,12 +7,14 @@
 #include "app/header_lines.h"
 #include "app/menus.h"
 #include "disk/disk_directory.h"
+#include "files/emergency_save.h"
+#include "files/file_dialogs.h"
+#include "files/file_selection.h"
 #include "help/documentation.h"
 #include "print/print_records.h"
 #include "records/add_records.h"
 #include "records/field_names.h"
 #include "records/scan_edit.h"
-#include "search/due.h"
 #include "search/due_report.h"
 #include "search/no_more_files.h"
 #include "search/numeric_totals.h"
@@ -21,9 +23,6 @@
 #include "search/sort_file.h"
 #include "setup/setup_menu.h"
 #include "store/config_file.h"
-#include "store/emergency_save.h"
-#include "store/file_dialogs.h"
-#include "store/file_selection.h"
 #include "store/plain_paths.h"
 #include "ui/kit.h"
 
@@ -43,10 +42,6 @@ std::string shellWord(std::string_view word) {
 }
 
 }  // namespace
-
-int todayNumberOf(const LocalTime& t) {
-    return dateNumber(t.year, t.month, t.day);
-}
 
 bool startUp(App& app, std::string& report) {
     app.store.fieldCount = 7;
@@ -93,6 +88,7 @@ ScreenId runScreen(App& app, ScreenId id) {
         case ScreenId::askSaveName: return runAskSaveName(app);
         case ScreenId::startNewFile: return runStartNewFile(app);
         case ScreenId::returnToFirstMenu: return runReturnToFirstMenuQuestion(app);
+        case ScreenId::clearToFirstMenu: return returnToFirstMenu(app);
         case ScreenId::dateSubtitle: return runDateSubtitle(app);
         case ScreenId::fieldNames: return runFieldNames(app);
         case ScreenId::titleLine: return runTitleLine(app);

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "disk/removal_name.h"
-#include "store/directory_listing.h"
-#include "store/file_dialogs.h"
+#include "files/directory_listing.h"
+#include "files/file_dialogs.h"
 #include "store/sharing.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"

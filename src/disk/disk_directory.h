@@ -1,7 +1,7 @@
 #pragma once
 // Disk Directory: a drive's files listed, and one removed.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

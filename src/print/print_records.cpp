@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "store/file_dialogs.h"
+#include "state/error_box.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -138,36 +138,6 @@ void appendListingBlock(PrintText& out, const Record& record) {
     out.line(dashRule);
 }
 
-std::string recordSheet(const RecordStore& store, int record, const std::string& date) {
-    const Record& r = store.record(record);
-    PrintText out;
-    out.text("RECORD" + plainNumber(record));
-    out.tab(30);
-    out.text("NUMERIC ENTRY=" + recordValueText(r.number));
-    out.tab(65);
-    out.line(date);
-    for (int i = 0; i < 3; ++i) out.line(" ");
-    out.text(store.currentFileName);
-    out.centred(store.dataTitle);
-    out.endLine();
-    out.centred(std::string(store.dataTitle.size(), '-'));
-    out.endLine();
-    out.line(" ");
-    out.centred(store.dateLine);
-    out.endLine();
-    out.line(" ");
-    out.line(" ");
-    for (int i = 0; i < textFields; ++i) {
-        out.line(store.fieldNames[i]);
-        out.line(" ");
-        out.tab(5);
-        out.line(r.text[i]);
-        for (int k = 0; k < 4; ++k) out.line(" ");
-    }
-    out.feedToPageEnd(out.lines());
-    return out.bytes();
-}
-
 ScreenId runPrintCurrentFile(App& app) {
     const auto range = askRange(app);
     if (!range) return ScreenId::mainMenu;
@@ -175,16 +145,6 @@ ScreenId runPrintCurrentFile(App& app) {
             "Ready printer then press any key to print or [ESC] for menu");
     if (app.con.waitKey().is(keys::esc)) return ScreenId::mainMenu;
     return printListing(app, *range);
-}
-
-bool printRecordSheet(App& app) {
-    clearRow(app.con, 21);
-    clearRow(app.con, 25);
-    app.con.show();
-    if (app.printer.write(recordSheet(app.store, app.currentRecord, app.con.now().dateText())))
-        return true;
-    showDiskOrPrinterError(app, "[ENTER] to continue");
-    return false;
 }
 
 }  // namespace quendal

@@ -2,7 +2,7 @@
 // the flag files: from the first flag file of the settings, the next month's
 // file each time, until one is missing or cannot be loaded. People get a
 // block for each due record; programs get rows (tsv, csv, json).
-#include "search/due.h"
+#include "store/due.h"
 
 #include <array>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include "qdl/load.h"
 #include "qdl/settings.h"
 #include "qdl/text.h"
-#include "search/walk.h"
 #include "store/data_file.h"
+#include "store/file_sequence.h"
 #include "ui/upper_case.h"
 
 namespace quendal::qdl {

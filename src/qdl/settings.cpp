@@ -1,7 +1,7 @@
 #include "qdl/settings.h"
 
-#include "search/walk.h"
 #include "store/drives.h"
+#include "store/file_sequence.h"
 
 namespace quendal::qdl {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "records/key_search_names.h"
+#include "state/key_search_names.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"

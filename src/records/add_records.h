@@ -1,7 +1,7 @@
 #pragma once
 // Add New Record: new records typed in one after another.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "print/print_records.h"
-#include "records/key_search_names.h"
-#include "records/record_screen.h"
+#include "state/key_search_names.h"
+#include "state/record_display.h"
+#include "state/record_sheet.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -29,23 +29,6 @@ void drawScreen(App& app) {
 }
 
 }  // namespace
-
-bool insertBlankRecord(RecordStore& store, int p) {
-    if (store.full()) return false;
-    for (int k = store.recordCount; k >= p; --k) store.record(k + 1) = store.record(k);
-    store.record(p) = Record{};
-    ++store.recordCount;
-    return true;
-}
-
-// The records after p move down one place and the slot the last one leaves is
-// blanked, so no slot past the end ever holds a copy that a later insert or
-// add could bring back.
-void deleteRecord(RecordStore& store, int p) {
-    for (int k = p; k < store.recordCount; ++k) store.record(k) = store.record(k + 1);
-    store.record(store.recordCount) = Record{};
-    --store.recordCount;
-}
 
 ScreenId runScanFile(App& app) {
     app.currentRecord = 1;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "print/print_text.h"
+#include "files/file_dialogs.h"
 #include "search/search_loop.h"
-#include "store/file_dialogs.h"
+#include "store/print_text.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
 

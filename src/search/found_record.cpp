@@ -1,8 +1,8 @@
 #include "search/found_record.h"
 
-#include "print/print_records.h"
-#include "records/key_search_names.h"
-#include "records/record_screen.h"
+#include "state/key_search_names.h"
+#include "state/record_display.h"
+#include "state/record_sheet.h"
 #include "ui/kit.h"
 
 namespace quendal {

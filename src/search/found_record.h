@@ -1,6 +1,6 @@
 #pragma once
 // The record a search stopped at, with the search command bar under it.
-#include "app/app.h"
+#include "state/app.h"
 
 namespace quendal {
 

@@ -1,7 +1,6 @@
 // The end of a walk across monthly files: the next file could not be loaded.
 #include "search/no_more_files.h"
 
-#include "app/menus.h"
 #include "search/due_report.h"
 #include "search/search_loop.h"
 #include "ui/kit.h"
@@ -19,7 +18,7 @@ ScreenId runNoMoreFiles(App& app) {
     writeIn(app.con, app.colors(), app.colors().accent, 12, 1,
             "No more files to search! Press any key to clear file and return to first menu.");
     app.con.waitKey();
-    return returnToFirstMenu(app);
+    return ScreenId::clearToFirstMenu;
 }
 
 }  // namespace quendal

@@ -1,7 +1,7 @@
 #pragma once
 // Numeric Totals: the total of the numeric field of the file.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -1,10 +1,10 @@
 #include "search/search_loop.h"
 
-#include "search/due.h"
 #include "search/due_report.h"
 #include "search/found_record.h"
-#include "search/walk.h"
 #include "store/data_file.h"
+#include "store/due.h"
+#include "store/file_sequence.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "records/key_search_names.h"
 #include "search/due_report.h"
 #include "search/search_loop.h"
-#include "search/walk.h"
+#include "state/key_search_names.h"
+#include "store/file_sequence.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The search menu, in its full form and in the restricted form that the
 // first menu's flag search ends in, with the prompts that start a search.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -2,8 +2,8 @@
 // Sort File: the records ordered by one text field.
 #include <string_view>
 
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "ui/department_list.h"
+#include "files/department_list.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 

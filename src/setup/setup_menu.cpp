@@ -1,9 +1,9 @@
 #include "setup/setup_menu.h"
 
+#include "files/file_dialogs.h"
+#include "files/merge_dialogs.h"
 #include "setup/departments.h"
 #include "store/config_file.h"
-#include "store/file_dialogs.h"
-#include "store/merge_dialogs.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

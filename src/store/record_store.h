@@ -61,4 +61,9 @@ bool hasData(const RecordStore& store);
 // the name it has already set for the next file.
 void clearStore(RecordStore& store, bool walkActive);
 
+// The insert and delete of the scan/edit screen's keys I and F3 on record p.
+// Insert: false (nothing changed) when the store is full.
+bool insertBlankRecord(RecordStore& store, int p);
+void deleteRecord(RecordStore& store, int p);
+
 }  // namespace quendal

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/config.h"
+#include "ui/color_roles.h"
 #include "ui/console/console.h"
 
 namespace quendal {

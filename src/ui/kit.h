@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/config.h"
+#include "ui/color_roles.h"
 #include "ui/console/console.h"
 
 namespace quendal {

@@ -1,4 +1,4 @@
-#include "print/print_text.h"
+#include "store/print_text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "store/file_selection.h"
+#include "files/file_selection.h"
 
-#include "store/directory_listing.h"
-#include "store/file_dialogs.h"
+#include "files/directory_listing.h"
+#include "files/file_dialogs.h"
 #include "ui/edit_line.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"

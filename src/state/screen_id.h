@@ -16,7 +16,8 @@ enum class ScreenId {
     quitFromMainMenu,
     askSaveName,
     startNewFile,
-    returnToFirstMenu,
+    returnToFirstMenu,  // the question; Y clears as clearToFirstMenu does
+    clearToFirstMenu,   // empties the store and the functions' leftover state, then the first menu
     dateSubtitle,
     fieldNames,
     titleLine,

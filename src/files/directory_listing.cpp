@@ -1,4 +1,4 @@
-#include "store/directory_listing.h"
+#include "files/directory_listing.h"
 
 #include <string>
 

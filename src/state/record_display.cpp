@@ -1,10 +1,10 @@
-#include "records/record_screen.h"
+#include "state/record_display.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "records/key_search_names.h"
+#include "state/key_search_names.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"

@@ -2,7 +2,7 @@
 // The record display and its actions, shared by the scan/edit screen and the
 // search's found-record screen. Each action returns to the caller, which owns
 // the key wait and writes its own key lines again where the action asks for it.
-#include "app/app.h"
+#include "state/app.h"
 
 namespace quendal {
 

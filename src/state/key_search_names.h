@@ -1,6 +1,6 @@
 #pragma once
 // The "Key Search Names" reminder panel.
-#include "app/app.h"
+#include "state/app.h"
 
 namespace quendal {
 

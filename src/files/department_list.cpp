@@ -1,4 +1,4 @@
-#include "ui/department_list.h"
+#include "files/department_list.h"
 
 #include <string>
 

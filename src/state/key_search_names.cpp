@@ -1,4 +1,4 @@
-#include "records/key_search_names.h"
+#include "state/key_search_names.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Choosing what to load: the discard question, the department menu, the drive
 // prompt and the three ways the first menu opens a file.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The merge of both desks' changes as the user sees it: the conflict screen,
 // the box that tells what the other desk did, and the save of the result.
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/screen_id.h"
 
 namespace quendal {
 

@@ -1,4 +1,4 @@
-#include "store/merge_dialogs.h"
+#include "files/merge_dialogs.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "files/file_dialogs.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
-#include "store/file_dialogs.h"
 #include "store/merge.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"

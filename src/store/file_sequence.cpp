@@ -1,4 +1,4 @@
-#include "search/walk.h"
+#include "store/file_sequence.h"
 
 #include <cmath>
 

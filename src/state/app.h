@@ -2,9 +2,9 @@
 // The one program-wide state. Screens read and change it directly.
 #include <string>
 
-#include "print/printer.h"
 #include "store/config.h"
 #include "store/drives.h"
+#include "store/printer.h"
 #include "store/record_store.h"
 #include "store/sharing.h"
 #include "ui/console/console.h"

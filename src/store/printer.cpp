@@ -1,4 +1,4 @@
-#include "print/printer.h"
+#include "store/printer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

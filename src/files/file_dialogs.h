@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/screen_id.h"
+#include "state/app.h"
+#include "state/error_box.h"
+#include "state/screen_id.h"
 #include "store/sharing.h"
 
 namespace quendal {
@@ -79,23 +80,8 @@ ScreenId finishSave(App& app);
 // The dialogue of a save under a new name, as F5's N and the warning's N give.
 ScreenId saveUnderNewName(App& app);
 
-// Room for a text centred between the sides of the wide prompt box.
-int centredInBox(std::size_t length);
 // A notice of another copy's doing: the wide prompt box, a beep, and the
 // text centred in accent on its first row; what answers it goes on row 14.
 void drawSharingNotice(App& app, std::string_view text);
-// A text centred on a row of the wide prompt box in `normal`.
-void writeCentredInBox(App& app, int row, std::string_view text);
-
-// "** ERROR ** Disk or other type.." and "[ENTER] to continue"; then the main
-// menu when one of the first five records holds data, else the first menu.
-ScreenId showDiskError(App& app);
-
-// "** ERROR ** Check disk drive or printer. " and "[ENTER] for menu" (or the
-// prompt given, for a caller that does not go back to the menu): a save or the
-// printer failed. Where the failure has a reason (lastFailureReason, or the
-// one given), the box grows to the wide prompt box and row 14 tells it.
-void showDiskOrPrinterError(App& app, std::string_view prompt = "[ENTER] for menu",
-                            std::string reason = {});
 
 }  // namespace quendal

@@ -1,17 +1,11 @@
 #pragma once
 // Unsaved work kept when the terminal goes away.
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "app/app.h"
+#include "state/app.h"
+#include "store/emergency_names.h"
 
 namespace quendal {
-
-// The names tried for the work of a file, in order: its name with the
-// extension SAV, then SA1 to SA9 and S10 to S99 (8806.MMM: 8806.SAV,
-// 8806.SA1...); QUENDAL for a file without a usable name.
-std::vector<std::string> emergencyNames(std::string_view fileName);
 
 // When the store holds work that differs from what was last loaded or saved,
 // writes it beside its file (on C: for a file without a name, and on C: when
