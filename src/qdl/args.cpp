@@ -1,7 +1,9 @@
 #include "qdl/args.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace quendal::qdl {
 
@@ -184,7 +186,13 @@ Command commandNamed(std::string_view name) {
     return Command::none;
 }
 
-bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+namespace {
+
+// Parses args, handing each operand's place to `operand` (which may move it
+// out: nothing before the place is read again).
+template <class TakeOperand>
+bool parse(const std::vector<std::string>& args, Options& o, std::string& error,
+           TakeOperand operand) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -198,7 +206,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
                 }
                 o.command = it->command;
             } else {
-                o.operands.push_back(arg);
+                operand(i);
             }
             continue;
         }
@@ -264,6 +272,30 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     }
     if (o.format.empty()) o.format = defaultFormat(o.command);
     return true;
+}
+
+}  // namespace
+
+bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+    return parse(args, o, error, [&](std::size_t at) { o.operands.push_back(args[at]); });
+}
+
+bool parseArguments(std::vector<std::string>&& args, Options& o, std::string& error) {
+    // The operands gathered at the front of args, which then becomes the
+    // operands: no second vector, no copy of a name.
+    std::size_t kept = 0;
+    const bool parsed = parse(args, o, error, [&](std::size_t at) {
+        if (at != kept) args[kept] = std::move(args[at]);
+        ++kept;
+    });
+    args.resize(kept);
+    if (o.operands.empty())
+        o.operands = std::move(args);
+    else
+        o.operands.insert(o.operands.end(), std::make_move_iterator(args.begin()),
+                          std::make_move_iterator(args.end()));
+    args.clear();
+    return parsed;
 }
 
 }  // namespace quendal::qdl

@@ -198,20 +198,10 @@ struct RecordTables::Data {
     bool* allLoaded = nullptr;
     std::string standardInput;  // "-" as read, for it cannot be read again
 
-    // Each file taken once, however named, and told so as OperandsOnce tells
-    // it, in a few bytes an operand: per operand the first of its name,
-    // whether a repeat of that name was said (on the first), and the file it
-    // loaded as; the operands by name; each file read by its identity.
-    std::vector<std::uint32_t> firstNamed;
-    std::vector<bool> told;
+    // Each file taken once, however named (and the operands found by name);
+    // per operand the file it loaded as.
+    std::optional<OperandsOnce> once;
     std::vector<std::uint32_t> loadedAs;
-    std::vector<std::uint32_t> byName;
-    struct Seen {
-        FileId id;
-        std::uint32_t operand;
-    };
-    std::vector<Seen> seen;
-    std::vector<std::uint32_t> seenSlots = std::vector<std::uint32_t>(16);  // into seen, from 1
 
     std::vector<LoadedFile> files;
     // Where each file's records begin among all records; the total last.
@@ -256,9 +246,7 @@ struct RecordTables::Data {
         return row < d.size() && d[row];
     }
 
-    void takeOperands(std::span<const std::string> given);
-    void notice(const std::string& operand, const std::string& what);
-    std::uint32_t seenBefore(const FileId& id, std::uint32_t operand);
+    void takeOperands(std::span<const std::string> given, std::ostream& notices);
     bool readNext(Sheet& into);
     bool has(Which table, std::size_t row, Sheet& into);
     bool reach(std::size_t file, Sheet& sheet);
@@ -269,52 +257,10 @@ struct RecordTables::Data {
     const ColumnIndex* index(Which table, int column);
 };
 
-void RecordTables::Data::takeOperands(std::span<const std::string> given) {
+void RecordTables::Data::takeOperands(std::span<const std::string> given, std::ostream& notices) {
     operands = given;
-    const std::size_t n = operands.size();
-    byName.resize(n);
-    for (std::size_t i = 0; i < n; ++i) byName[i] = std::uint32_t(i);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return operands[a] < operands[b]; });
-    firstNamed.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t i = byName[k];
-        firstNamed[i] =
-            k > 0 && operands[byName[k - 1]] == operands[i] ? firstNamed[byName[k - 1]] : i;
-    }
-    told.assign(n, false);
-    loadedAs.assign(n, noFile);
-}
-
-void RecordTables::Data::notice(const std::string& operand, const std::string& what) {
-    *err << "qdl: " << visibleText(operand) << ": " << what << "; read once\n";
-}
-
-// The operand that read the file before, or noFile when none did (the file
-// then noted as read by `operand`).
-std::uint32_t RecordTables::Data::seenBefore(const FileId& id, std::uint32_t operand) {
-    const auto hashOf = [](const FileId& f) {
-        return mix(std::uint64_t(f.device) * 0x9E3779B97F4A7C15ULL ^ std::uint64_t(f.inode));
-    };
-    if (2 * (seen.size() + 1) > seenSlots.size()) {
-        seenSlots.assign(seenSlots.size() * 2, 0);
-        const std::size_t mask = seenSlots.size() - 1;
-        for (std::size_t k = 0; k < seen.size(); ++k) {
-            std::size_t at = hashOf(seen[k].id) & mask;
-            while (seenSlots[at] != 0) at = (at + 1) & mask;
-            seenSlots[at] = std::uint32_t(k + 1);
-        }
-    }
-    const std::size_t mask = seenSlots.size() - 1;
-    for (std::size_t at = hashOf(id) & mask;; at = (at + 1) & mask) {
-        if (seenSlots[at] == 0) {
-            seen.push_back({id, operand});
-            seenSlots[at] = std::uint32_t(seen.size());
-            return noFile;
-        }
-        const Seen& s = seen[seenSlots[at] - 1];
-        if (s.id.device == id.device && s.id.inode == id.inode) return s.operand;
-    }
+    once.emplace(notices, operands);
+    loadedAs.assign(operands.size(), noFile);
 }
 
 // Reads the next operand's file that loads into `into`, telling on the way
@@ -323,21 +269,11 @@ bool RecordTables::Data::readNext(Sheet& into) {
     while (nextOperand < operands.size()) {
         const auto at = std::uint32_t(nextOperand++);
         const std::string& operand = operands[at];
-        if (const std::uint32_t first = firstNamed[at]; first != at) {
-            if (!told[first]) notice(operand, "given more than once");
-            told[first] = true;
-            continue;
-        }
+        if (!once->newNameAt(at)) continue;
         into.file = none;
         clearStore(*into.store, false);
         FileLoad load = loadOperand(operand, *in, *into.store);
-        if (load.id.known()) {
-            if (const std::uint32_t before = seenBefore(load.id, at); before != noFile) {
-                if (!told[at]) notice(operand, "the same file as " + visibleText(operands[before]));
-                told[at] = true;
-                continue;
-            }
-        }
+        if (!once->newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {
             *err << "qdl: " << visibleText(operand) << ": " << visibleText(load.problem) << "\n";
             *allLoaded = false;
@@ -416,11 +352,8 @@ const Sheet* RecordTables::Data::keptFile(std::size_t file) {
 // The loaded file of that name, reading the files up to it; none when no file
 // of the operands has it.
 std::size_t RecordTables::Data::fileNamed(std::string_view name, Sheet& into) {
-    const auto at = std::lower_bound(
-        byName.begin(), byName.end(), name,
-        [&](std::uint32_t i, std::string_view n) { return std::string_view(operands[i]) < n; });
-    if (at == byName.end() || operands[*at] != name) return none;
-    const std::uint32_t first = *at;  // the first of the name: the one read
+    const std::size_t first = once->firstNamed(name);  // the one read of the name
+    if (first == OperandsOnce::none) return none;
     while (nextOperand <= first)
         if (!readNext(into)) break;
     return loadedAs[first] == noFile ? none : loadedAs[first];
@@ -871,7 +804,7 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
 void RecordTables::addFiles(std::span<const std::string> operands, std::istream& in,
                             std::ostream& err, bool& allLoaded) {
     Data& data = *data_;
-    data.takeOperands(operands);
+    data.takeOperands(operands, err);
     data.in = &in;
     data.err = &err;
     data.allLoaded = &allLoaded;
