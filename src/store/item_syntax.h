@@ -97,11 +97,30 @@ public:
     }
     ItemStatus readNumber(double& into);
 
+    // readText's read of a text that is quoted and holds no quote, as nearly
+    // every one is: the text as the input's own bytes, nothing copied. False,
+    // with nothing read, for any other item (readText reads it then).
+    bool viewText(std::string_view& into) {
+        const char* const data = in_.data();
+        const char* const end = data + in_.size();
+        if (pos_ < in_.size() && data[pos_] == '"') {
+            const char* const body = data + pos_ + 1;
+            const char* const q = itemText::findQuote(body, end);
+            if (end - q >= 2 && q[1] == ',') {
+                pos_ = std::size_t(q + 2 - data);
+                into = {body, std::size_t(q - body)};
+                return true;
+            }
+        }
+        return viewTextSlowly(into);
+    }
+
     // The byte at which the next read starts.
     std::size_t offset() const { return pos_; }
 
 private:
     ItemStatus readTextSlowly(std::string& into);
+    bool viewTextSlowly(std::string_view& into);
     static void assignText(std::string& into, const char* p, std::size_t n);
     void skipBlanks();
     void skipBlanksAndTabs();
