@@ -142,7 +142,7 @@ Span spanOf(const Sheet& sheet, std::string_view text) {
 // reads such a file then.
 bool readInPlace(Sheet& sheet) {
     ItemReader in(sheet.bytes);
-    const auto text = [&](Span& into) {
+    const auto text = [&](Span& into) __attribute__((always_inline)) {
         std::string_view t;
         if (!in.viewText(t) || t.size() > maxItemLength) return false;
         into = spanOf(sheet, t);
@@ -862,22 +862,52 @@ int atEnd(sqlite3_vtab_cursor* cursor) {
     return static_cast<Cursor*>(cursor)->done;
 }
 
+// The sheet holding the row's file: a scan reads each file once, into the
+// cursor's own; a lookup may come back to any. Null, with the words in
+// `problem`, when the file changed.
+const Sheet* sheetOf(Cursor& c, Data& data, std::size_t file) {
+    if (!c.chain && c.sheet.file == file) return &c.sheet;
+    return c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+}
+
 int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
     Cursor& c = *static_cast<Cursor*>(cursor);
     Table& t = c.table();
     Data& data = *t.data;
     const std::size_t file = t.which == filesTable ? c.row : c.file;
+    if (t.which == recordsTable) {  // the rows of nearly every query: no Value in between
+        const std::size_t record = c.row - data.firstRecord[file];
+        if (column == 0) {  // the operands stay
+            const std::string& name = data.nameOf(file);
+            sqlite3_result_text(context, name.data(), int(name.size()), SQLITE_STATIC);
+            return SQLITE_OK;
+        }
+        if (column == recordColumn) {
+            sqlite3_result_int64(context, sqlite3_int64(record + 1));
+            return SQLITE_OK;
+        }
+    }
     const Sheet* sheet = &c.sheet;
     if (fromTheFile(t.which, column)) {
         try {
-            // A scan reads each file once; a lookup may come back to any.
-            sheet = c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+            sheet = sheetOf(c, data, file);
         } catch (const std::bad_alloc&) {
             return SQLITE_NOMEM;
         }
         if (!sheet) {
             sqlite3_result_error(context, data.problem.c_str(), -1);
             return SQLITE_ERROR;
+        }
+        if (t.which == recordsTable) {
+            const Row& row = sheet->rows[c.row - data.firstRecord[file]];
+            if (column == numberColumn) {
+                sqlite3_result_double(context, row.number);
+            } else {  // copied, for the sheet holds another file later
+                const std::string_view text = utf8Of(
+                    sheet->text(row.text[std::size_t(column - firstRecordText)]), c.room);
+                sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            return SQLITE_OK;
         }
     }
     const Value v = data.value(t.which, c.row, file, *sheet, column, c.room);
