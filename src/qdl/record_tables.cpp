@@ -193,8 +193,7 @@ LoadError parseSheet(Sheet& sheet, std::unique_ptr<RecordStore>& slow, LoadFault
     for (int i = 0; i < sheet.count; ++i) {
         Row& row = sheet.rows[std::size_t(i)];
         const Record& r = store.record(i + 1);
-        for (int t = 0; t < textFields; ++t)
-            add(row.text[std::size_t(t)], r.text[std::size_t(t)]);
+        for (int t = 0; t < textFields; ++t) add(row.text[std::size_t(t)], r.text[std::size_t(t)]);
         row.number = r.number;
     }
     return LoadError::none;
@@ -313,8 +312,8 @@ struct RecordTables::Data {
     std::unordered_map<std::size_t, std::size_t> keptAt;  // file -> slot of kept
     std::size_t keptMost = 0;
     std::uint64_t uses = 0;
-    Sheet scratch;        // for files read for no cursor
-    std::string problem;  // why a file could not be read again
+    Sheet scratch;                      // for files read for no cursor
+    std::string problem;                // why a file could not be read again
     std::unique_ptr<RecordStore> slow;  // for a file that cannot be read in place
 
     bool allRead() const { return nextOperand >= operands.size(); }
@@ -580,8 +579,8 @@ Value RecordTables::Data::value(Which table, std::size_t row, std::size_t file, 
         else if (column == numberColumn)
             v.real = sheet.rows[record].number;
         else
-            v.text = utf8Of(sheet.text(sheet.rows[record].text[std::size_t(column - firstRecordText)]),
-                            room);
+            v.text = utf8Of(
+                sheet.text(sheet.rows[record].text[std::size_t(column - firstRecordText)]), room);
     }
     return v;
 }
@@ -903,8 +902,8 @@ int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int colum
             if (column == numberColumn) {
                 sqlite3_result_double(context, row.number);
             } else {  // copied, for the sheet holds another file later
-                const std::string_view text = utf8Of(
-                    sheet->text(row.text[std::size_t(column - firstRecordText)]), c.room);
+                const std::string_view text =
+                    utf8Of(sheet->text(row.text[std::size_t(column - firstRecordText)]), c.room);
                 sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
             }
             return SQLITE_OK;
@@ -988,7 +987,8 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     configureSqlite(true);
     sqlite3_hard_heap_limit64(memory);
     data_->indexBudget = std::size_t(memory / 4);
-    // A kept file takes its store and its texts, some 40 KiB when full.
+    // A kept file takes its bytes and where its texts lie, some 40 KiB when
+    // full.
     data_->keptMost = std::max<std::size_t>(4, std::size_t(memory / 8) / (40u << 10));
     const auto failed = [&] {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -51,7 +51,7 @@ namespace itemText {
 // The first quote from p on, or end when there is none: sixteen bytes at a
 // time where the processor compares as many at once, then eight, as most
 // texts are shorter than a call to memchr is worth.
-inline const char* findQuote(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* findQuote(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i quotes16 = _mm_set1_epi8('"');
     for (; end - p >= 16; p += 16) {
