@@ -15,6 +15,7 @@
 #include "qdl/load.h"
 #include "qdl/text.h"
 #include "store/data_file.h"
+#include "store/item_syntax.h"
 #include "store/record_store.h"
 
 namespace quendal::qdl {
@@ -83,7 +84,7 @@ std::uint32_t hashOf(Kind kind, const Value& v) {
 
 // A text as UTF-8: the data file's own bytes when they are ASCII, as most
 // are, else converted into `room`.
-std::string_view utf8Of(const std::string& cp437, std::string& room) {
+std::string_view utf8Of(std::string_view cp437, std::string& room) {
     // Eight bytes at a time: any with its top bit set is no ASCII.
     const char* p = cp437.data();
     const std::size_t n = cp437.size();
@@ -106,12 +107,97 @@ bool fromTheFile(Which table, int column) {
     return column >= (table == filesTable ? firstHeaderText : firstRecordText);
 }
 
-// One file as a cursor holds it: the store it is parsed into, and which of
-// the loaded files it is.
-struct Sheet {
-    std::unique_ptr<RecordStore> store = std::make_unique<RecordStore>();
-    std::size_t file = none;
+// Where a text lies in a sheet's bytes.
+struct Span {
+    std::uint32_t at = 0, size = 0;
 };
+
+struct Row {
+    std::array<Span, textFields> text;
+    double number = 0;
+};
+
+// One file as a cursor holds it: its bytes, where each of its texts lies in
+// them, and which of the loaded files it is. The bytes are the file's own,
+// reused from file to file; a file with a text that must be unquoted has its
+// texts as parsed after them.
+struct Sheet {
+    std::string bytes;
+    std::array<Span, headerTexts> header;  // title, date line, the field names
+    std::array<Row, maxRecords> rows;
+    int count = 0;  // of rows
+    std::size_t file = none;
+
+    std::string_view text(Span s) const { return {bytes.data() + s.at, s.size}; }
+};
+
+// A text of the sheet's bytes as a span.
+Span spanOf(const Sheet& sheet, std::string_view text) {
+    return {std::uint32_t(text.data() - sheet.bytes.data()), std::uint32_t(text.size())};
+}
+
+// The file in the sheet's bytes parsed as parseDataFile parses it, read in
+// place: nearly every text is quoted without a quote inside, and is then its
+// bytes in the file. False at the first item that is not so; parseDataFile
+// reads such a file then.
+bool readInPlace(Sheet& sheet) {
+    ItemReader in(sheet.bytes);
+    const auto text = [&](Span& into) __attribute__((always_inline)) {
+        std::string_view t;
+        if (!in.viewText(t) || t.size() > maxItemLength) return false;
+        into = spanOf(sheet, t);
+        return true;
+    };
+    const auto number = [&](double& into) { return in.readNumber(into) == ItemStatus::ok; };
+    double announced = 0, fieldCount = 0;
+    if (!text(sheet.header[2 + textFields]) || !number(announced) || !text(sheet.header[0]) ||
+        !number(fieldCount))
+        return false;
+    for (int f = 0; f < textFields; ++f)
+        if (!text(sheet.header[std::size_t(2 + f)])) return false;
+    if (!text(sheet.header[1])) return false;
+    sheet.count = recordCountOf(announced);
+    for (int i = 0; i < sheet.count; ++i) {
+        Row& row = sheet.rows[std::size_t(i)];
+        for (Span& t : row.text)
+            if (!text(t)) return false;
+        if (!number(row.number)) return false;
+    }
+    return true;
+}
+
+// The file in the sheet's bytes parsed as parseDataFile parses it, with
+// `fault` set when it does not load; `slow` is the store for a file that
+// cannot be read in place, made when first needed.
+LoadError parseSheet(Sheet& sheet, std::unique_ptr<RecordStore>& slow, LoadFault& fault) {
+    if (sheet.bytes.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+        fault = {LoadProblem::fileError};
+        return LoadError::fileError;  // far past any data file, and past a span
+    }
+    if (readInPlace(sheet)) return LoadError::none;
+    if (!slow) slow = std::make_unique<RecordStore>();
+    RecordStore& store = *slow;
+    clearStore(store, false);
+    const LoadError error = parseDataFile(sheet.bytes, store, &fault);
+    if (error != LoadError::none) return error;
+    // The texts as parsed go after the file's bytes, which stay as read.
+    const auto add = [&](Span& span, const std::string& t) {
+        span = {std::uint32_t(sheet.bytes.size()), std::uint32_t(t.size())};
+        sheet.bytes += t;
+    };
+    add(sheet.header[0], store.dataTitle);
+    add(sheet.header[1], store.dateLine);
+    for (int f = 0; f < fieldNameCount; ++f)
+        add(sheet.header[std::size_t(2 + f)], store.fieldNames[std::size_t(f)]);
+    sheet.count = store.recordCount;
+    for (int i = 0; i < sheet.count; ++i) {
+        Row& row = sheet.rows[std::size_t(i)];
+        const Record& r = store.record(i + 1);
+        for (int t = 0; t < textFields; ++t) add(row.text[std::size_t(t)], r.text[std::size_t(t)]);
+        row.number = r.number;
+    }
+    return LoadError::none;
+}
 
 // A file that loaded: its operand, and what a later read of it must find
 // again.
@@ -216,8 +302,9 @@ struct RecordTables::Data {
     std::unordered_map<std::size_t, std::size_t> keptAt;  // file -> slot of kept
     std::size_t keptMost = 0;
     std::uint64_t uses = 0;
-    Sheet scratch;        // for files read for no cursor
-    std::string problem;  // why a file could not be read again
+    Sheet scratch;                      // for files read for no cursor
+    std::string problem;                // why a file could not be read again
+    std::unique_ptr<RecordStore> slow;  // for a file that cannot be read in place
 
     bool allRead() const { return nextOperand >= operands.size(); }
     const std::string& nameOf(std::size_t file) const { return operands[files[file].operand]; }
@@ -247,6 +334,13 @@ struct RecordTables::Data {
     }
 
     void takeOperands(std::span<const std::string> given, std::ostream& notices);
+    struct Load {
+        LoadError error = LoadError::none;
+        std::string problem;
+        FileId id;
+        std::size_t size = 0;  // of the file's bytes
+    };
+    Load load(const std::string& operand, Sheet& into);
     bool readNext(Sheet& into);
     bool has(Which table, std::size_t row, Sheet& into);
     bool reach(std::size_t file, Sheet& sheet);
@@ -263,6 +357,37 @@ void RecordTables::Data::takeOperands(std::span<const std::string> given, std::o
     loadedAs.assign(operands.size(), noFile);
 }
 
+// The operand's file read and parsed into the sheet, as loadOperand loads
+// one, into the sheet's own room.
+RecordTables::Data::Load RecordTables::Data::load(const std::string& operand, Sheet& into) {
+    into.file = none;
+    into.count = 0;
+    Load load;
+    FileRead read;
+    if (operand == "-") {
+        read = readOperand(operand, *in, load.problem);
+    } else {
+        read = readRegularFile(operand, {}, std::move(into.bytes));
+        // Read again the way that words what went wrong.
+        if (read.error != FileError::none) read = readInputFile(operand, load.problem);
+    }
+    load.id = read.id;
+    into.bytes = std::move(read.bytes);
+    if (read.error != FileError::none) {
+        into.bytes.clear();
+        load.error = LoadError::fileError;
+        return load;
+    }
+    load.size = into.bytes.size();
+    LoadFault fault;
+    load.error = parseSheet(into, slow, fault);
+    if (load.error != LoadError::none) {
+        load.problem = faultText(fault, into.bytes);
+        into.count = 0;
+    }
+    return load;
+}
+
 // Reads the next operand's file that loads into `into`, telling on the way
 // each that does not and each given again; false when none is left.
 bool RecordTables::Data::readNext(Sheet& into) {
@@ -270,18 +395,16 @@ bool RecordTables::Data::readNext(Sheet& into) {
         const auto at = std::uint32_t(nextOperand++);
         const std::string& operand = operands[at];
         if (!once->newNameAt(at)) continue;
-        into.file = none;
-        clearStore(*into.store, false);
-        FileLoad load = loadOperand(operand, *in, *into.store);
+        const Load load = this->load(operand, into);
         if (!once->newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {
             *err << "qdl: " << visibleText(operand) << ": " << visibleText(load.problem) << "\n";
             *allLoaded = false;
             continue;
         }
-        files.push_back({at, std::uint32_t(load.bytes.size()), load.id});
-        if (operand == "-") standardInput = std::move(load.bytes);
-        firstRecord.push_back(firstRecord.back() + std::uint32_t(into.store->recordCount));
+        files.push_back({at, std::uint32_t(load.size), load.id});
+        if (operand == "-") standardInput.assign(into.bytes, 0, load.size);
+        firstRecord.push_back(firstRecord.back() + std::uint32_t(into.count));
         loadedAs[at] = std::uint32_t(files.size() - 1);
         into.file = files.size() - 1;
         return true;
@@ -307,16 +430,18 @@ bool RecordTables::Data::reach(std::size_t file, Sheet& sheet) {
     const LoadedFile& f = files[file];
     const std::string& operand = operands[f.operand];
     sheet.file = none;
-    clearStore(*sheet.store, false);
+    sheet.count = 0;
     bool same;
     if (operand == "-") {
-        same = parseDataFile(standardInput, *sheet.store) == LoadError::none;
+        sheet.bytes = standardInput;
+        LoadFault fault;
+        same = parseSheet(sheet, slow, fault) == LoadError::none;
     } else {
-        const FileLoad load = loadDataFileAt(operand, *sheet.store);
-        same = load.error == LoadError::none && load.bytes.size() == f.size &&
+        const Load load = this->load(operand, sheet);
+        same = load.error == LoadError::none && load.size == f.size &&
                load.id.device == f.id.device && load.id.inode == f.id.inode;
     }
-    if (!same || std::size_t(sheet.store->recordCount) != recordsOf(file)) {
+    if (!same || std::size_t(sheet.count) != recordsOf(file)) {
         problem = visibleText(operand) + ": changed while the query read it; run it again";
         return false;
     }
@@ -364,7 +489,6 @@ std::size_t RecordTables::Data::fileNamed(std::string_view name, Sheet& into) {
 Value RecordTables::Data::value(Which table, std::size_t row, std::size_t file, const Sheet& sheet,
                                 int column, std::string& room) const {
     const std::string& name = nameOf(file);
-    const RecordStore& store = *sheet.store;
     Value v;
     if (column == 0) {
         v.text = name;
@@ -379,21 +503,17 @@ Value RecordTables::Data::value(Which table, std::size_t row, std::size_t file, 
             v.null = !yymm;
             v.integer = yymm.value_or(0);
         } else {
-            const int text = column - firstHeaderText;
-            v.text = utf8Of(text == 0   ? store.dataTitle
-                            : text == 1 ? store.dateLine
-                                        : store.fieldNames[std::size_t(text - 2)],
-                            room);
+            v.text = utf8Of(sheet.text(sheet.header[std::size_t(column - firstHeaderText)]), room);
         }
     } else {
         const std::size_t record = row - firstRecord[file];
         if (column == recordColumn)
             v.integer = std::int64_t(record + 1);
         else if (column == numberColumn)
-            v.real = store.record(int(record + 1)).number;
+            v.real = sheet.rows[record].number;
         else
             v.text = utf8Of(
-                store.record(int(record + 1)).text[std::size_t(column - firstRecordText)], room);
+                sheet.text(sheet.rows[record].text[std::size_t(column - firstRecordText)]), room);
     }
     return v;
 }
@@ -674,22 +794,52 @@ int atEnd(sqlite3_vtab_cursor* cursor) {
     return static_cast<Cursor*>(cursor)->done;
 }
 
+// The sheet holding the row's file: a scan reads each file once, into the
+// cursor's own; a lookup may come back to any. Null, with the words in
+// `problem`, when the file changed.
+const Sheet* sheetOf(Cursor& c, Data& data, std::size_t file) {
+    if (!c.chain && c.sheet.file == file) return &c.sheet;
+    return c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+}
+
 int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
     Cursor& c = *static_cast<Cursor*>(cursor);
     Table& t = c.table();
     Data& data = *t.data;
     const std::size_t file = t.which == filesTable ? c.row : c.file;
+    if (t.which == recordsTable) {  // the rows of nearly every query: no Value in between
+        const std::size_t record = c.row - data.firstRecord[file];
+        if (column == 0) {  // the operands stay
+            const std::string& name = data.nameOf(file);
+            sqlite3_result_text(context, name.data(), int(name.size()), SQLITE_STATIC);
+            return SQLITE_OK;
+        }
+        if (column == recordColumn) {
+            sqlite3_result_int64(context, sqlite3_int64(record + 1));
+            return SQLITE_OK;
+        }
+    }
     const Sheet* sheet = &c.sheet;
     if (fromTheFile(t.which, column)) {
         try {
-            // A scan reads each file once; a lookup may come back to any.
-            sheet = c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+            sheet = sheetOf(c, data, file);
         } catch (const std::bad_alloc&) {
             return SQLITE_NOMEM;
         }
         if (!sheet) {
             sqlite3_result_error(context, data.problem.c_str(), -1);
             return SQLITE_ERROR;
+        }
+        if (t.which == recordsTable) {
+            const Row& row = sheet->rows[c.row - data.firstRecord[file]];
+            if (column == numberColumn) {
+                sqlite3_result_double(context, row.number);
+            } else {  // copied, for the sheet holds another file later
+                const std::string_view text =
+                    utf8Of(sheet->text(row.text[std::size_t(column - firstRecordText)]), c.room);
+                sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            return SQLITE_OK;
         }
     }
     const Value v = data.value(t.which, c.row, file, *sheet, column, c.room);
@@ -770,7 +920,8 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     configureSqlite(true);
     sqlite3_hard_heap_limit64(memory);
     data_->indexBudget = std::size_t(memory / 4);
-    // A kept file takes its store and its texts, some 40 KiB when full.
+    // A kept file takes its bytes and where its texts lie, some 40 KiB when
+    // full.
     data_->keptMost = std::max<std::size_t>(4, std::size_t(memory / 8) / (40u << 10));
     const auto failed = [&] {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -9,15 +9,13 @@
 
 namespace quendal {
 
-namespace {
-
-// A header's count as a number of records: the whole part, held to
-// 0..maxRecords, so that no slot past the store is ever touched.
 int recordCountOf(double announced) {
     if (!(announced > 0)) return 0;
     if (announced >= maxRecords) return maxRecords;
     return static_cast<int>(std::trunc(announced));
 }
+
+namespace {
 
 int writtenCount(const RecordStore& store) {
     return store.recordCount < 0 ? 0 : std::min(store.recordCount, maxRecords);

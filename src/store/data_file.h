@@ -40,6 +40,10 @@ struct LoadFault {
 // "record 3, item 7: not a number", "header, item 2: ...".
 std::string describe(const LoadFault& fault);
 
+// A header's record count as a number of records: the whole part, held to
+// 0..maxRecords, so that no slot past the store is ever touched.
+int recordCountOf(double announced);
+
 // Reads the header and the records it announces into the store, without
 // clearing it first. The count is kept within 0..maxRecords. A file that ends
 // early leaves what was read before its end; a garbled file leaves the store
