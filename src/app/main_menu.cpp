@@ -163,6 +163,7 @@ ScreenId runMainMenu(App& app) {
     drawScreen(app);
 
     std::vector<std::string> texts;
+    texts.reserve(mainMenuItems.size());
     for (const auto& item : mainMenuItems) texts.emplace_back(item.text);
     HighlightMenu menu(itemColumn, firstRow, texts, 180);
     menu.draw(app.con, app.colors());

@@ -84,7 +84,7 @@ std::optional<std::string> askRemovalName(App& app, const std::string& drive) {
         clearRow(app.con, 23);
         scr.printAt(23, 18, "Enter file to remove from drive " + drive + " ");
         app.stopColumn = 66;
-        const auto typed = editLine(app.con, app.stopColumn);
+        auto typed = editLine(app.con, app.stopColumn);
         if (!typed) return std::nullopt;
         if (*typed != f1Code && checkRemovalName(*typed) == RemovalName::ok) return typed;
         app.con.beep();

@@ -96,6 +96,7 @@ std::vector<ShownValue> differingValues(const RecordConflict& conflict,
     }
     if (values.empty()) values.push_back(0);
     std::vector<ShownValue> shown;
+    shown.reserve(values.size());
     for (int value : values)
         shown.push_back({label(value), side(conflict.disk, value), side(conflict.here, value)});
     return shown;

@@ -661,6 +661,7 @@ int closeCursor(sqlite3_vtab_cursor* cursor) {
 // to find every row then.
 std::optional<Value> keyFor(Kind kind, sqlite3_value* v) {
     constexpr double exact = 9007199254740992.0;  // 2^53: doubles hold every integer up to it
+    constexpr auto exactInteger = sqlite3_int64(exact);
     Value key;
     switch (sqlite3_value_type(v)) {
         case SQLITE_TEXT:
@@ -675,7 +676,7 @@ std::optional<Value> keyFor(Kind kind, sqlite3_value* v) {
             }
             if (kind == Kind::real) {
                 const sqlite3_int64 i = sqlite3_value_int64(v);
-                if (i < -exact || i > exact) return std::nullopt;
+                if (i < -exactInteger || i > exactInteger) return std::nullopt;
                 key.real = double(i);
                 return key;
             }
@@ -856,7 +857,7 @@ int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int colum
 }
 
 int rowidOf(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
-    *id = sqlite3_int64(static_cast<Cursor*>(cursor)->row + 1);
+    *id = sqlite3_int64(static_cast<Cursor*>(cursor)->row) + 1;
     return SQLITE_OK;
 }
 

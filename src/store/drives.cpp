@@ -475,7 +475,7 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    const fs::path exact = dir / std::string(name);
+    fs::path exact = dir / std::string(name);
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
     // Read with readdir rather than a directory_iterator, which makes a path
@@ -860,7 +860,7 @@ namespace {
 // removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
     if (drive == 'C') return isDirectoryAt(dataDir) ? dataDir : fs::path{};
-    const fs::path dir = findEntry(dataDir, std::string(1, drive));
+    fs::path dir = findEntry(dataDir, std::string(1, drive));
     if (dir.empty()) return {};
     const fs::path end = followPermittedLinks(dir, dataDir);
     if (end.empty() || !isDirectoryAt(end)) return {};

@@ -310,7 +310,7 @@ std::string sinceClock(std::time_t since) {
 std::string sinceDayAndClock(std::time_t since, std::time_t now) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::string clock = sinceClock(since);
+    std::string clock = sinceClock(since);
     struct tm then {
     }, today{};
     if (clock.empty() || !::localtime_r(&since, &then) || !::localtime_r(&now, &today))

@@ -47,7 +47,7 @@ std::string magnitudeText(double magnitude) {
     if (e >= -1 && e < significantDigits) {
         std::string whole, fraction;
         if (e >= 0) {
-            const auto wholeCount = static_cast<std::size_t>(e + 1);
+            const auto wholeCount = static_cast<std::size_t>(e) + 1;
             whole = d.digits.substr(0, wholeCount);
             if (whole.size() < wholeCount) whole.append(wholeCount - whole.size(), '0');
             if (d.digits.size() > wholeCount) fraction = d.digits.substr(wholeCount);

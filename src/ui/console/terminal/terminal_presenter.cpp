@@ -171,7 +171,7 @@ TerminalCodes terminalCodes(bool utf8) {
     // it) in the line-drawing set, else an ASCII stand-in.
     std::array<char, 128> acsChar{};
     std::array<bool, 128> acsAlt{};
-    for (const auto& a : acsAscii) acsChar[std::size_t(a[0])] = a[1];
+    for (const auto& a : acsAscii) acsChar[static_cast<unsigned char>(a[0])] = a[1];
     const std::string acsc = terminfoRaw("acsc");
     for (std::size_t k = 0; k + 1 < acsc.size(); k += 2) {
         const auto letter = std::size_t(static_cast<unsigned char>(acsc[k]));
@@ -187,7 +187,7 @@ TerminalCodes terminalCodes(bool utf8) {
         } else if (code >= 32 && code < 127) {
             g = char(code);
         } else if (acsLetter[i] != 0) {
-            const auto letter = std::size_t(acsLetter[i]);
+            const auto letter = std::size_t(static_cast<unsigned char>(acsLetter[i]));
             g = acsChar[letter];
             t.lineDrawing[i] = acsAlt[letter] && !t.lineDrawingOn.empty();
         } else if (int b = wctob(wint_t(cp437ToUnicode(std::uint8_t(code)))); b >= 160) {
