@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/host_name.h"
 #include "store/plain_paths.h"
 
 namespace quendal {
@@ -35,10 +36,6 @@ int failLocksWith = 0;
 
 std::string upperName(const fs::path& file) {
     return asciiUpper(file.filename().string());
-}
-
-fs::path directoryOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
 // One lock call, never waiting: a wait is the caller's, with its own limit.
@@ -134,12 +131,6 @@ int openLockFile(const fs::path& file, bool create) {
 std::string loginName() {
     if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
     return std::to_string(::geteuid());
-}
-
-std::string hostName() {
-    std::array<char, 256> buf{};
-    if (::gethostname(buf.data(), buf.size() - 1) != 0) return {};
-    return buf.data();
 }
 
 // Tabs and line ends would break the record; a name never holds them.

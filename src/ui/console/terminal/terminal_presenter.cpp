@@ -28,6 +28,7 @@
 #include "ui/console/screen.h"
 #include "ui/console/terminal/signals.h"
 #include "ui/console/terminal/terminfo.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 
@@ -117,14 +118,8 @@ int msUntil(Clock::time_point t) {
 }
 
 // Writes all of it to the terminal; a terminal that has gone away takes nothing.
-void writeOut(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += std::size_t(n);
-    }
+void writeOut(std::string_view bytes) {
+    (void)writeAll(STDOUT_FILENO, bytes);
 }
 
 // The codes of the terminal terminfo has described.
