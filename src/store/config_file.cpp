@@ -121,8 +121,8 @@ bool writeConfig(const fs::path& file, const Config& config) {
 }
 
 FileError writeConfig(const fs::path& file, const Config& config, DiskBaseline& read,
-                      bool overwrite, const LockPause& pause) {
-    return replaceChecked(onDisk(file), configBytes(config), read, overwrite, pause);
+                      IfChanged ifChanged, const LockPause& pause) {
+    return replaceChecked(onDisk(file), configBytes(config), read, ifChanged, pause);
 }
 
 }  // namespace quendal
