@@ -727,8 +727,9 @@ fs::path saveTarget(const fs::path& requested, const fs::path& dataDir) {
     return target;
 }
 
-// Whether target may be written: none where nothing is there, or where a
-// regular file is that replace allows and this process may replace.
+// none where target may be written: nothing is there, or a regular file that
+// replace allows and this process may replace; else exists or writeFailed,
+// the reason noted.
 FileError checkReplace(const fs::path& target, bool replace) {
     struct stat old {};
     if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
