@@ -47,8 +47,8 @@ ScreenId idleBlank(App& app) {
 
 }  // namespace
 
-ScreenId runFirstMenu(App& app, bool drawLogoFirst) {
-    if (drawLogoFirst) drawLogoScreen(app.con, app.colors());
+ScreenId runFirstMenu(App& app, LogoScreen logo) {
+    if (logo == LogoScreen::draw) drawLogoScreen(app.con, app.colors());
     drawMenuBox(app);
     std::vector<std::string> texts;
     texts.reserve(firstMenuItems.size());

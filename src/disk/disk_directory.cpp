@@ -115,7 +115,7 @@ bool confirmRemoveWhenHeld(App& app, const std::string& dosPath, const std::stri
         app.scr().printAt(23, std::max(1, (80 - static_cast<int>(question.size())) / 2 + 1),
                           question);
         app.con.beep();
-        remove = waitYesNo(app.con, true).value_or(false);
+        remove = waitYesNo(app.con, YesNoEsc::cancels).value_or(false);
     }
     if (ownHold) app.hold.take(file, std::time(nullptr));
     return remove;

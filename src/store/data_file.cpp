@@ -268,13 +268,13 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
     return error;
 }
 
-FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite,
+FileError writeDataFile(const Drives& drives, RecordStore& store, IfChanged ifChanged,
                         const LockPause& pause) {
     std::filesystem::path path;
     if (const FileError e = drives.locate(store.workingPath, path); e != FileError::none) return e;
     std::string bytes = dataFileBytes(store);
     const FileError error =
-        replaceChecked(path, bytes, store.onDisk, overwrite, pause, drives.dataDir());
+        replaceChecked(path, bytes, store.onDisk, ifChanged, pause, drives.dataDir());
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
         store.savedBytesAsRead = false;
