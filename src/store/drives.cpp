@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/inotify.h>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -297,7 +297,7 @@ class TemporaryWatch {
 public:
     void removeStale(const std::string& dir, const std::string& base, const std::string& here) {
         const time_t now = ::time(nullptr);
-        std::lock_guard<std::mutex> guard(mutex_);
+        const Locked locked(mutex_);
         struct stat st {};
         if (!ready() || ::stat(dir.c_str(), &st) != 0) {
             listAll(dir, base, here, now, nullptr);
@@ -432,7 +432,17 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    // A plain pthread mutex: std::mutex reports a failure to lock by
+    // throwing std::system_error, which brings its share of the C++ runtime
+    // (some 2 KB) into the program for a lock that cannot fail.
+    struct Locked {
+        explicit Locked(pthread_mutex_t& m) : m_(m) { ::pthread_mutex_lock(&m_); }
+        ~Locked() { ::pthread_mutex_unlock(&m_); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+        pthread_mutex_t& m_;
+    };
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
     int fd_ = -1;
     pid_t owner_ = 0;
     std::vector<Watched> dirs_;
