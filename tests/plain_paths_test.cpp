@@ -56,7 +56,8 @@ TEST(PathArithmetic, GivesWhatTheLibraryGives) {
         EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
         EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
         for (const char* name : cases)
-            EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string()) << path << " " << name;
+            EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string())
+                << path << " " << name;
     }
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {

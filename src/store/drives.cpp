@@ -448,7 +448,8 @@ private:
     std::vector<Watched> dirs_;
 };
 
-void removeStaleTemporaries(const std::string& dir, const std::string& base, const std::string& here) {
+void removeStaleTemporaries(const std::string& dir, const std::string& base,
+                            const std::string& here) {
     static TemporaryWatch watch;
     watch.removeStale(dir, base, here);
 }
@@ -629,8 +630,8 @@ int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int
         dir = next;
     }
     if (dir < 0) return -1;
-    const int fd =
-        ::openat(dir, std::string(fileNameOf(judged.rest)).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, std::string(fileNameOf(judged.rest)).c_str(),
+                            flags | O_NOFOLLOW | O_CLOEXEC, mode);
     const int error = errno;
     ::close(dir);
     errno = error;
@@ -640,7 +641,8 @@ int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int
 void syncDirectoryOf(const fs::path& file) {
     // A directory that cannot be synced (some file systems do not support it)
     // does not undo what was written.
-    const int dirFd = ::open(directoryOf(file.native()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd =
+        ::open(directoryOf(file.native()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);
