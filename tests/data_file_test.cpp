@@ -313,6 +313,59 @@ TEST(DataFile, ANumberItemThatIsNotANumberOrAnUnclosedTextIsGarbled) {
     }
 }
 
+// Everything a load may write, number by number as bits, so that a -0 is not a 0.
+void expectSameLoadedPart(const RecordStore& a, const RecordStore& b, const char* what) {
+    EXPECT_EQ(a.fieldNames, b.fieldNames) << what;
+    EXPECT_EQ(a.dataTitle, b.dataTitle) << what;
+    EXPECT_EQ(a.dateLine, b.dateLine) << what;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.fieldCount),
+              std::bit_cast<std::uint64_t>(b.fieldCount))
+        << what;
+    EXPECT_EQ(a.recordCount, b.recordCount) << what;
+    for (int i = 0; i <= slotBound; ++i) {
+        EXPECT_EQ(a.record(i).text, b.record(i).text) << what << ", slot " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.record(i).number),
+                  std::bit_cast<std::uint64_t>(b.record(i).number))
+            << what << ", slot " << i;
+    }
+}
+
+// A store holding nothing a load writes (a walk's, cleared before each file)
+// is emptied again; one holding anything at all, a -0 or a text past the
+// count among it, gets back what it held.
+TEST(DataFile, AGarbledFileLeavesTheStoreAsItWasEmptyOrNot) {
+    const std::string header = "\"N\",2,\"T\",9,\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"D\"\r\n";
+    const std::string record = "\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",5\r\n";
+    const std::string garbled[] = {
+        header + record + "\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",5X\r\n",
+        header + record + "\"A\",\"B\",\"C",
+        "\"N\",2,\"T\",X",
+    };
+    const struct {
+        const char* what;
+        void (*before)(RecordStore&);
+    } stores[] = {
+        {"a new store", [](RecordStore&) {}},
+        {"a walk's, cleared",
+         [](RecordStore& s) {
+             parseDataFile(twoRecords, s);
+             clearStore(s, true);
+             s.fieldCount = 3;
+         }},
+        {"a -0 in a record", [](RecordStore& s) { s.record(7).number = -0.0; }},
+        {"a text past the count", [](RecordStore& s) { s.record(maxRecords).text[5] = "STALE"; }},
+        {"a loaded file", [](RecordStore& s) { parseDataFile(twoRecords, s); }},
+    };
+    for (const auto& s : stores)
+        for (const std::string& bytes : garbled) {
+            auto store = freshStore();
+            s.before(*store);
+            const auto expected = std::make_unique<RecordStore>(*store);
+            EXPECT_EQ(parseDataFile(bytes, *store), LoadError::garbled) << s.what;
+            expectSameLoadedPart(*store, *expected, s.what);
+        }
+}
+
 TEST(DataFile, AFaultSaysWhereAndWhat) {
     auto store = freshStore();
     LoadFault fault;

@@ -105,6 +105,32 @@ TEST_F(DrivesTest, FindsNamesWithoutRegardToCase) {
     EXPECT_TRUE(missing.bytes.empty());
 }
 
+// Of several spellings of a name the first in byte order, whether the name
+// has few letters (its spellings looked up one by one) or many (the
+// directory read).
+TEST_F(DrivesTest, FindsTheFirstSpellingInByteOrder) {
+    const struct {
+        std::vector<const char*> onDisk;
+        const char* name;
+        const char* found;  // none when null
+    } cases[] = {
+        {{"8801.mMm", "8801.mmm", "8801.Mmm"}, "8801.MMM", "8801.Mmm"},
+        {{"8801.MMM", "8801.mmm"}, "8801.mmm", "8801.mmm"},
+        {{"ab12.Cd"}, "AB12.CD", "ab12.Cd"},
+        {{"b"}, "B", "b"},
+        {{"template.MMM", "TEMPLATE.mmm"}, "Template.Mmm", "TEMPLATE.mmm"},
+        {{"8801.MMX", "8802.MMM", "8801.MM"}, "8801.MMM", nullptr},
+        {{"8801X.MMM"}, "8801x.mmm", "8801X.MMM"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path dir = data / ("case" + std::to_string(++n));
+        fs::create_directory(dir);
+        for (const char* name : c.onDisk) writeFile(dir / name, name);
+        EXPECT_EQ(findEntry(dir, c.name), c.found ? dir / c.found : fs::path{}) << c.name;
+    }
+}
+
 // A Drives made on an existing directory reads C: through it, held open;
 // what that finds nothing of is looked for by path, as before.
 TEST_F(DrivesTest, ReadsTheDataDirectoryHeldOpenAndByPathWhereThatFindsNothing) {

@@ -67,6 +67,34 @@ struct TwoDesks : ::testing::Test {
     std::string onDisk() { return a.fileAt("8806.MMM"); }
 };
 
+// A file's name upper-cased in its directory's normal form.
+TEST(SaveCheck, NamesAFileByItsDirectorysNormalFormAndItsNameUpperCased) {
+    const struct {
+        const char* path;
+        const char* identity;
+    } cases[] = {
+        {"/data/8801.mmm", "/data/8801.MMM"},
+        {"/other/8801.mmm", "/other/8801.MMM"},
+        {"/data/./8802.mmm", "/data/8802.MMM"},
+        {"/data/A/../8803.Mmm", "/data/8803.MMM"},
+        {"/data/8801.mmm", "/data/8801.MMM"},
+        {"rel/dir/x.mmm", "rel/dir/X.MMM"},
+        {"./x.mmm", "X.MMM"},
+        {"x.mmm", "X.MMM"},
+        {"//host/x", "/host/X"},
+        {"/x.mmm", "/X.MMM"},
+        {"a//b//c.mmm", "a/b/C.MMM"},
+        {"/data/../../8801.mmm", "/8801.MMM"},
+        {"../../x", "../../X"},
+        {"a/..", "."},
+        {"a/.", "a/"},
+        {"/data/", "/data/"},
+        {"/", "/"},
+        {"", "."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(diskIdentity(c.path), c.identity) << c.path;
+}
+
 TEST(SaveCheck, ReplacesOnlyWhatThisCopyHasSeen) {
     struct Case {
         const char* what;

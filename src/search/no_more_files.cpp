@@ -10,7 +10,8 @@ namespace quendal {
 ScreenId runNoMoreFiles(App& app) {
     const int type = app.search.searchType;
     if (type == searchType::duePrint) feedDueReportEnd(app);
-    app.con.beep();
+    // With the screen below: the end of a walk is one write to the terminal.
+    app.con.beepWithNextFrame();
     Screen& scr = app.scr();
     scr.setColor(app.colors().normal);
     scr.clear();

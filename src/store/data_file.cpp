@@ -222,13 +222,58 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Whether all a load can write is empty: no text, no record's number (a -0
+// counts as one). A walk clears the store before each file.
+bool loadsOverNothing(const RecordStore& store) {
+    if (!store.dataTitle.empty() || !store.dateLine.empty()) return false;
+    for (const std::string& n : store.fieldNames)
+        if (!n.empty()) return false;
+    for (int i = 1; i <= maxRecords; ++i) {
+        const Record& r = store.record(i);
+        if (r.number != 0 || std::signbit(r.number)) return false;
+        for (const std::string& t : r.text)
+            if (!t.empty()) return false;
+    }
+    return true;
+}
+
+[[gnu::cold]] void emptyLoadedPart(RecordStore& store) {
+    for (std::string& n : store.fieldNames) n.clear();
+    store.dataTitle.clear();
+    store.dateLine.clear();
+    for (int i = 1; i <= maxRecords; ++i) {
+        for (std::string& t : store.record(i).text) t.clear();
+        store.record(i).number = 0;
+    }
+}
+
+LoadedPart& keptPart() {
+    static thread_local LoadedPart kept;
+    return kept;
+}
+
+}  // namespace
+
 LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* fault) {
     // What the file may overwrite is kept aside, so that nothing of a
-    // garbled file stays in the store.
-    static thread_local LoadedPart before;
-    before.keep(store);
+    // garbled file stays in the store; a store that holds nothing of it is
+    // put back by emptying it again, with nothing copied aside.
+    const bool overNothing = loadsOverNothing(store);
+    const int recordCount = store.recordCount;
+    const double fieldCount = store.fieldCount;
+    if (!overNothing) keptPart().keep(store);
     const LoadError error = parseInto(bytes, store, fault);
-    if (error == LoadError::garbled) before.putBack(store);
+    if (error == LoadError::garbled) {
+        if (overNothing) {
+            emptyLoadedPart(store);
+            store.recordCount = recordCount;
+            store.fieldCount = fieldCount;
+        } else {
+            keptPart().putBack(store);
+        }
+    }
     return error;
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -118,6 +119,9 @@ bool wouldWait(int error) {
 bool readAll(int fd, std::string& bytes, std::size_t expected, const BeforeWait* tell = nullptr) {
     std::size_t have = 0;
     std::size_t room = std::min(expected, maxReadBytes) + 1;
+    // With a quarter to spare, so that a room handed on from file to file (a
+    // walk) has grown for good after its first file.
+    if (bytes.capacity() < room) bytes.reserve(room + room / 4);
     if (tell) {
         bytes.resize(room);
         iovec v{bytes.data(), room};
@@ -470,12 +474,55 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
     return splitDosPath(dosPath, out) == FileError::none;
 }
 
+namespace {
+
+// Names of up to this many letters are looked for spelling by spelling.
+constexpr int maxSpelledLetters = 4;
+
+// Whether another spelling of the name at the end of path (exact, which is
+// not there) exists, tried one by one in the order of their bytes, capitals
+// first: the first found is the one a listing would choose, and goes to
+// path. Yes or no, or nothing where the name has too many letters or a look
+// failed otherwise than by finding nothing, and a listing must answer.
+std::optional<bool> otherSpelling(std::string& path, std::string_view name) {
+    if (name.find('/') != std::string_view::npos) return std::nullopt;
+    std::size_t letters[maxSpelledLetters];
+    int count = 0;
+    const std::size_t start = path.size() - name.size();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char u = asciiUpper(name[i]);
+        if (u < 'A' || u > 'Z') continue;
+        if (count == maxSpelledLetters) return std::nullopt;
+        letters[count++] = start + i;
+    }
+    for (unsigned lower = 0; lower < (1u << count); ++lower) {
+        for (int j = 0; j < count; ++j) {
+            const char u = asciiUpper(path[letters[j]]);
+            path[letters[j]] = lower >> (count - 1 - j) & 1 ? char(u - 'A' + 'a') : u;
+        }
+        if (std::string_view(path).substr(start) == name) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) return true;
+        if (errno != ENOENT) return std::nullopt;
+    }
+    return false;
+}
+
+}  // namespace
+
 fs::path findEntry(const fs::path& dir, std::string_view name) {
     fs::path exact = joinPath(dir.native(), name);
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
+    // A short name's few spellings are looked at by name: the end of every
+    // walk comes here, and a large directory takes far longer to read.
+    if (errno == ENOENT) {
+        std::string spelled = exact.native();
+        if (const auto found = otherSpelling(spelled, name))
+            return *found ? fs::path(std::move(spelled)) : fs::path{};
+    }
     // Read with readdir rather than a directory_iterator, which makes a path
-    // of every entry: the end of every walk looks here once.
+    // of every entry.
     DIR* const d = ::opendir(dir.c_str());
     if (d == nullptr) return {};
     std::string best;

@@ -145,7 +145,7 @@ bool parseDosPath(std::string_view dosPath, DosName& out);
 bool hasProtectedEnding(std::string_view name);
 
 // The entry of dir called name without regard to ASCII case, an exact match
-// first; empty when there is none.
+// first, else the first spelling in byte order; empty when there is none.
 std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_view name);
 
 // Replaces or creates target through a temporary file in the same directory,

@@ -286,7 +286,14 @@ fs::path lockFileFor(const fs::path& file) {
 }
 
 std::string diskIdentity(const fs::path& file) {
-    return lexicallyNormal(joinPath(directoryOf(file.native()), upperName(file)));
+    // The name upper-cased where it stands, then the whole made normal: the
+    // same as the directory's normal form and the name joined, without the
+    // three paths that cost a walk more than its file's name.
+    if (file.empty()) return ".";
+    std::string whole = file.native();
+    for (std::size_t i = whole.rfind('/') + 1; i < whole.size(); ++i)
+        if (whole[i] >= 'a' && whole[i] <= 'z') whole[i] = char(whole[i] - 'a' + 'A');
+    return lexicallyNormal(whole);
 }
 
 void noteOnDisk(DiskBaseline& baseline, const fs::path& file, std::string bytes) {

@@ -24,6 +24,9 @@ public:
     // Shows the model and pauses; keys typed meanwhile stay queued.
     void sleep(double seconds);
     void beep() { presenter_.beep(); }
+    // A beep for the screen about to be shown: one write to the terminal
+    // for both, where the presenter can.
+    void beepWithNextFrame() { presenter_.beepWithNextFrame(); }
     LocalTime now() { return presenter_.now(); }
     // Milliseconds until the clock's next whole second.
     int msToNextSecond() { return 1000 - now().millisecond; }

@@ -28,6 +28,9 @@ public:
     // Returns nothing when the time ran out. Throws InputClosed.
     virtual std::optional<Key> readKey(int timeoutMs) = 0;
     virtual void beep() = 0;
+    // The bell, to go out with the next frame rather than on its own: for a
+    // beep just before a screen is drawn and shown.
+    virtual void beepWithNextFrame() { beep(); }
     virtual LocalTime now() = 0;
     // A pause that leaves typed keys queued.
     virtual void sleep(double seconds) = 0;

@@ -476,6 +476,12 @@ void TerminalPresenter::beep() {
         writeOut(m.bell);
 }
 
+void TerminalPresenter::beepWithNextFrame() {
+    Impl& m = *impl_;
+    m.start();
+    if (!m.ended) m.bellPending = true;  // written with the next draw, or before a key wait
+}
+
 LocalTime TerminalPresenter::now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

@@ -23,6 +23,7 @@ public:
     void presentNow(const Screen& screen) override;
     std::optional<Key> readKey(int timeoutMs) override;
     void beep() override;
+    void beepWithNextFrame() override;
     LocalTime now() override;
     void sleep(double seconds) override;
 
