@@ -100,7 +100,7 @@ std::optional<std::string> askRemovalName(App& app, const std::string& drive) {
 bool confirmRemoveWhenHeld(App& app, const std::string& dosPath, const std::string& name) {
     std::filesystem::path file;
     if (app.drives.locate(dosPath, file) != FileError::none) return true;
-    const bool ownHold = app.hold.holds() && app.hold.lockFile() == lockFileFor(file);
+    const bool ownHold = app.hold.holdsFile(file);
     if (ownHold) app.hold.release();
     const std::optional<Holder> holder = findHolder(file);
     bool remove = true;

@@ -337,7 +337,7 @@ bool confirmReplaceWhenHeld(App& app, std::string_view dosPath) {
     if (app.drives.locate(dosPath, file) != FileError::none) return true;
     if (!entryExists(file)) return true;
     // This copy's own hold would show as another's.
-    const bool ownHold = app.hold.holds() && app.hold.lockFile() == lockFileFor(file);
+    const bool ownHold = app.hold.holdsFile(file);
     if (ownHold) app.hold.release();
     const std::optional<Holder> holder = findHolder(file);
     const bool replace = !holder || askAboutHolder(app, dosPath, *holder, "Replace it anyway ? (Y/N)");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_dialogs.h"
+#include "store/plain_paths.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
 #include "store/merge.h"
@@ -248,7 +249,7 @@ ScreenId mergeAndSave(App& app) {
 bool mergeAndWriteSettings(App& app) {
     // As the settings writer spells it on disk (qdlcolor.dat is found too).
     std::filesystem::path file = findEntry(app.drives.dataDir(), configFileName);
-    if (file.empty()) file = app.drives.dataDir() / configFileName;
+    if (file.empty()) file = joinPath(app.drives.dataDir().native(), configFileName);
     Config base;
     parseConfig(app.configOnDisk.bytes, base);
     Config here = app.config;

@@ -3,6 +3,7 @@
 #include "files/file_dialogs.h"
 #include "files/merge_dialogs.h"
 #include "setup/departments.h"
+#include "store/plain_paths.h"
 #include "store/config_file.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
@@ -62,7 +63,7 @@ bool askStartingNumber(App& app) {
 // O writes over it, and Esc keeps it as it is, the settings in force for
 // this run only.
 ScreenId writeSettings(App& app) {
-    const auto file = app.drives.dataDir() / configFileName;
+    const std::filesystem::path file = joinPath(app.drives.dataDir().native(), configFileName);
     SaveWait wait(app, configFileName);
     clearFailureReason();
     FileError error =

@@ -2,6 +2,7 @@
 // The one program-wide state. Screens read and change it directly.
 #include <string>
 
+#include "store/plain_paths.h"
 #include "store/config.h"
 #include "store/drives.h"
 #include "store/printer.h"
@@ -38,7 +39,7 @@ struct FlagReportState {
 
 struct App {
     App(Console& console, const std::filesystem::path& dataDir)
-        : con(console), drives(dataDir), printer(dataDir / printerFileName) {}
+        : con(console), drives(dataDir), printer(joinPath(dataDir.native(), printerFileName)) {}
 
     Console& con;
     Drives drives;

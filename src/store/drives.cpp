@@ -1034,7 +1034,7 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where, const BeforeWai
     // through the directory held open, with no look at the directory
     // either. Another spelling is looked for only when that finds nothing.
     if (dos.drive == 'C' && dataDirFd_ && *dataDirFd_ >= 0) {
-        fs::path file = dataDir_ / dos.name;
+        fs::path file = joinPath(dataDir_.native(), dos.name);
         FileRead result = readFileAt(*dataDirFd_, dos.name.c_str(), file, notice, std::move(room));
         if (result.error != FileError::notFound) {
             if (where) *where = std::move(file);
@@ -1044,11 +1044,11 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where, const BeforeWai
     }
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return {FileError::driveNotReady, {}, {}};
-    fs::path file = dir / dos.name;
+    fs::path file = joinPath(dir.native(), dos.name);
     FileRead result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(room));
     if (result.error == FileError::notFound) {
         const fs::path found = findEntry(dir, dos.name);
-        if (!found.empty() && found != file) {
+        if (!found.empty() && found.native() != file.native()) {
             file = found;
             result = readFileAt(AT_FDCWD, file.c_str(), file, notice, std::move(result.bytes));
         }

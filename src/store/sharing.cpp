@@ -370,7 +370,7 @@ std::optional<Holder> findHolder(const fs::path& file) {
 }
 
 bool FileHold::take(const fs::path& file, std::time_t since) {
-    if (fd_ >= 0 && lockFileFor(file) == lockFile_) return true;
+    if (holdsFile(file)) return true;
     release();
     const int fd = openLockFile(file, MissingLockFile::isMade);
     if (fd < 0) return false;
@@ -393,6 +393,10 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
     fd_ = fd;
     lockFile_ = lockFileFor(file);
     return true;
+}
+
+bool FileHold::holdsFile(const fs::path& file) const {
+    return fd_ >= 0 && lexicallyNormal(lockFileFor(file).native()) == lexicallyNormal(lockFile_.native());
 }
 
 void FileHold::release() {

@@ -78,6 +78,8 @@ public:
     bool take(const std::filesystem::path& file, std::time_t since);
     void release();
     bool holds() const { return fd_ >= 0; }
+    // Whether the file held is file, however the two paths are spelt.
+    bool holdsFile(const std::filesystem::path& file) const;
     // The lock file of the file held; meaningful while holds().
     const std::filesystem::path& lockFile() const { return lockFile_; }
 
