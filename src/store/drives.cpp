@@ -24,6 +24,7 @@
 #include <string>
 #include <tuple>
 
+#include "store/limits.h"
 #include "store/plain_paths.h"
 
 namespace quendal {
@@ -68,7 +69,7 @@ bool splitShortName(std::string_view name, std::string_view& base, std::string_v
         return false;
     base = name.substr(0, point);
     ext = point == std::string_view::npos ? std::string_view{} : name.substr(point + 1);
-    return !base.empty() && base.size() <= 8 && ext.size() <= 3;
+    return !base.empty() && base.size() <= maxBaseNameLength && ext.size() <= maxExtensionLength;
 }
 
 // A DOS wildcard on one part of a name: "?" stands for any character or for
