@@ -177,7 +177,7 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
         err << "qdl: due: '" << visibleText(*o.date) << "' is not a date of the form YYYY-MM-DD\n";
         return usageStatus;
     }
-    const int todayNumber = date ? dateNumber(date->year, date->month, date->day) : today();
+    const int todayNumber = date ? dateNumber(*date) : today();
     if (o.from && !flagFileNumber(*o.from)) {
         err << "qdl: due: '" << visibleText(*o.from)
             << "' is not a flag file number such as 1001\n";

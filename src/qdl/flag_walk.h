@@ -1,7 +1,7 @@
 #pragma once
 // The flag files as the program walks them, for due and calendar: from the
 // first flag file of the settings, the next month's file each time, until one
-// is missing or cannot be loaded; and the flag's number read as a day.
+// is missing or cannot be loaded. The flags' dates are store/due.h's.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,25 +14,15 @@
 #include "qdl/load.h"
 #include "store/config_file.h"
 #include "store/drives.h"
+#include "store/due.h"
 #include "store/record_store.h"
 
 namespace quendal::qdl {
 
-struct Day {
-    int year = 0, month = 0, day = 0;
-};
-
-bool dayExists(int year, int month, int day);
 // YYYY-MM-DD, a day that exists.
 std::optional<Day> parseIsoDay(std::string_view text);
-// The flag's YYMMDD as a day, years below 50 taken as 20YY and the rest as
-// 19YY; none when the number is no such day (a fraction, 0, 241301).
-std::optional<Day> flagDay(double flag);
 // YYYY-MM-DD; with dashes false, YYYYMMDD.
 std::string dayText(const Day& day, bool dashes = true);
-Day nextDay(const Day& day);
-// Whether a comes before b.
-bool before(const Day& a, const Day& b);
 
 // A CP437 text of a data file or the settings as due shows it to a person:
 // UTF-8, control characters made visible.
