@@ -79,6 +79,23 @@ bool walkedExtensions(const fs::path& dir, const std::optional<std::string>& dep
     return true;
 }
 
+std::optional<fs::path> walkedDirectory(const Options& o, std::string_view command,
+                                        std::ostream& err) {
+    if (o.operands.size() > 1) {
+        err << "qdl: " << command << ": one directory at most\n";
+        return std::nullopt;
+    }
+    return o.operands.empty() ? fs::path(".") : fs::path(o.operands[0]);
+}
+
+void tellAfterWalk(const FlagWalk& walk, const std::optional<std::string>& output,
+                   std::ostream& err) {
+    err << walk.notices();
+    for (const std::string& p : walk.problems()) err << p << "\n";
+    if (output && !walk.problems().empty())
+        err << "qdl: " << visibleText(*output) << ": not written, as the walk stopped short\n";
+}
+
 // Whether something that is not a regular file (a directory, a FIFO, a
 // dangling link) stands at the name the store found nothing at.
 bool FlagWalk::somethingAt(const std::string& name) const {

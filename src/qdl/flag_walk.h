@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qdl/args.h"
 #include "qdl/load.h"
 #include "store/config_file.h"
 #include "store/drives.h"
@@ -37,6 +38,18 @@ bool walkedExtensions(const std::filesystem::path& dir,
                       const std::optional<std::string>& department, Config& config,
                       std::vector<std::string>& extensions, std::ostream& err);
 
+// The one directory operand of due and calendar, "." when there is none;
+// none, told on err as "qdl: due: one directory at most", when there are more.
+std::optional<std::filesystem::path> walkedDirectory(const Options& options,
+                                                     std::string_view command, std::ostream& err);
+
+class FlagWalk;
+// What a walk leaves to say on err once the output is done: its notices,
+// then its problems, and, when it stopped short, that the file -o named
+// (output) was not written.
+void tellAfterWalk(const FlagWalk& walk, const std::optional<std::string>& output,
+                   std::ostream& err);
+
 // One loaded flag file of a walk.
 struct FlagFile {
     std::string name;            // as the program names it, "1001.FFF"
@@ -47,7 +60,8 @@ struct FlagFile {
 class FlagWalk {
 public:
     // Files are sought in dir; shown names are dir / name.
-    explicit FlagWalk(const std::filesystem::path& dir) : dir_(dir), drives_(dir), once_(notices_) {}
+    explicit FlagWalk(const std::filesystem::path& dir)
+        : dir_(dir), drives_(dir), once_(notices_) {}
 
     // Walks one department from the flag file start (YYMM), handing each
     // file that loads to loaded, in walk order. A file that exists but
