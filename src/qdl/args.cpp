@@ -184,22 +184,70 @@ Command commandNamed(std::string_view name) {
     return Command::none;
 }
 
+namespace {
+
+// A word that is no option: the command first, then the operands.
+bool takeWord(const std::string& arg, bool optionsEnded, Options& o, std::string& error) {
+    if (o.command != Command::none || optionsEnded) {
+        o.operands.push_back(arg);
+        return true;
+    }
+    const auto it = std::find_if(std::begin(commands), std::end(commands),
+                                 [&](const CommandEntry& c) { return arg == c.name; });
+    if (it == std::end(commands)) {
+        error = "unknown command '" + arg + "'";
+        return false;
+    }
+    o.command = it->command;
+    return true;
+}
+
+// "--name", "--name=value", "-x", "-xvalue": the option's long name and,
+// where it came attached, its value. False for a short name of no option.
+bool splitOption(const std::string& arg, std::string& name, std::optional<std::string>& attached,
+                 std::string& error) {
+    if (arg[1] == '-') {
+        const std::size_t eq = arg.find('=');
+        name = arg.substr(0, eq);
+        if (eq != std::string::npos) attached = arg.substr(eq + 1);
+        return true;
+    }
+    const auto* e = std::find_if(std::begin(optionTable), std::end(optionTable),
+                                 [&](const OptionEntry& x) { return x.shortName == arg[1]; });
+    if (e == std::end(optionTable)) {
+        error = "unknown option '" + arg.substr(0, 2) + "'";
+        return false;
+    }
+    name = e->name;
+    if (arg.size() > 2) attached = arg.substr(arg[2] == '=' ? 3 : 2);
+    return true;
+}
+
+// The option's entry where the command takes it; none, told in error, where
+// it does not. shown is the option as the error names it.
+const OptionEntry* optionOf(Command command, const std::string& name, const std::string& shown,
+                            std::string& error) {
+    const auto* entry = std::find_if(std::begin(optionTable), std::end(optionTable),
+                                     [&](const OptionEntry& e) { return name == e.name; });
+    const bool known = entry != std::end(optionTable);
+    if (known && command != Command::none &&
+        std::find(entry->commands.begin(), entry->commands.end(), command) !=
+            entry->commands.end())
+        return entry;
+    error = known && command != Command::none
+                ? std::string(commandName(command)) + " takes no option '" + shown + "'"
+                : "unknown option '" + shown + "'";
+    return nullptr;
+}
+
+}  // namespace
+
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (o.command == Command::none && !optionsEnded) {
-                const auto it = std::find_if(std::begin(commands), std::end(commands),
-                                             [&](const CommandEntry& c) { return arg == c.name; });
-                if (it == std::end(commands)) {
-                    error = "unknown command '" + arg + "'";
-                    return false;
-                }
-                o.command = it->command;
-            } else {
-                o.operands.push_back(arg);
-            }
+            if (!takeWord(arg, optionsEnded, o, error)) return false;
             continue;
         }
         if (arg == "--") {
@@ -214,38 +262,12 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             o.version = true;
             continue;
         }
-        // "--name", "--name=value", "-x", "-xvalue": the option's long name
-        // and, where it came attached, its value.
-        const bool isShort = arg[1] != '-';
         std::string name;
         std::optional<std::string> attached;
-        if (isShort) {
-            const auto* e =
-                std::find_if(std::begin(optionTable), std::end(optionTable),
-                             [&](const OptionEntry& x) { return x.shortName == arg[1]; });
-            if (e == std::end(optionTable)) {
-                error = "unknown option '" + arg.substr(0, 2) + "'";
-                return false;
-            }
-            name = e->name;
-            if (arg.size() > 2) attached = arg.substr(arg[2] == '=' ? 3 : 2);
-        } else {
-            const std::size_t eq = arg.find('=');
-            name = arg.substr(0, eq);
-            if (eq != std::string::npos) attached = arg.substr(eq + 1);
-        }
-        const std::string shown = isShort ? arg.substr(0, 2) : name;
-        const auto* entry = std::find_if(std::begin(optionTable), std::end(optionTable),
-                                         [&](const OptionEntry& e) { return name == e.name; });
-        const bool known = entry != std::end(optionTable);
-        if (!known || o.command == Command::none ||
-            std::find(entry->commands.begin(), entry->commands.end(), o.command) ==
-                entry->commands.end()) {
-            error = known && o.command != Command::none
-                        ? std::string(commandName(o.command)) + " takes no option '" + shown + "'"
-                        : "unknown option '" + shown + "'";
-            return false;
-        }
+        if (!splitOption(arg, name, attached, error)) return false;
+        const std::string shown = arg[1] != '-' ? arg.substr(0, 2) : name;
+        const OptionEntry* entry = optionOf(o.command, name, shown, error);
+        if (!entry) return false;
         std::string value;
         if (entry->takesValue) {
             if (attached) {

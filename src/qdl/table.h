@@ -120,6 +120,8 @@ private:
     void endLine();
     void flushIfLarge();
     void textRow(std::span<const CellView> cells);
+    void delimitedRow(std::span<const CellView> cells);  // tsv, csv
+    void jsonRow(std::span<const CellView> cells);       // json, jsonl
 
     std::ostream& out_;
     TableFormat format_;
