@@ -24,10 +24,12 @@ constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv|json|
 
 // The options each subcommand takes; those with a value take it as the next
 // argument or after "=" (a short one also straight after its letter, -fcsv).
+enum class Value { none, taken };
+
 struct OptionEntry {
     const char* name;
     char shortName;
-    bool takesValue;
+    Value value;
     std::initializer_list<Command> commands;
 };
 
@@ -35,22 +37,22 @@ constexpr auto exportFiles = Command::exportFiles, due = Command::due, import = 
                sql = Command::sql, calendar = Command::calendar;
 
 const OptionEntry optionTable[] = {
-    {"--format", 'f', true, {exportFiles, due, import, sql}},
-    {"--output", 'o', true, {exportFiles, due, sql, calendar}},
-    {"--no-header", 0, false, {due, sql}},
-    {"--bom", 0, false, {exportFiles, due, sql}},
-    {"--lf", 0, false, {exportFiles, due, sql}},
-    {"--quote", 0, true, {exportFiles, due, sql}},
-    {"--quiet", 0, false, {due}},
-    {"--date", 0, true, {due}},
-    {"--department", 0, true, {due, calendar}},
-    {"--from", 0, true, {due, calendar}},
-    {"--until", 0, true, {calendar}},
-    {"--force", 0, false, {exportFiles, import}},
-    {"--title", 0, true, {import}},
-    {"--date-line", 0, true, {import}},
-    {"--delimiter", 0, true, {import}},
-    {"--memory", 0, true, {sql}},
+    {"--format", 'f', Value::taken, {exportFiles, due, import, sql}},
+    {"--output", 'o', Value::taken, {exportFiles, due, sql, calendar}},
+    {"--no-header", 0, Value::none, {due, sql}},
+    {"--bom", 0, Value::none, {exportFiles, due, sql}},
+    {"--lf", 0, Value::none, {exportFiles, due, sql}},
+    {"--quote", 0, Value::taken, {exportFiles, due, sql}},
+    {"--quiet", 0, Value::none, {due}},
+    {"--date", 0, Value::taken, {due}},
+    {"--department", 0, Value::taken, {due, calendar}},
+    {"--from", 0, Value::taken, {due, calendar}},
+    {"--until", 0, Value::taken, {calendar}},
+    {"--force", 0, Value::none, {exportFiles, import}},
+    {"--title", 0, Value::taken, {import}},
+    {"--date-line", 0, Value::taken, {import}},
+    {"--delimiter", 0, Value::taken, {import}},
+    {"--memory", 0, Value::taken, {sql}},
 };
 
 // A delimiter as it may be typed: the character itself, or a tab by name.
@@ -231,8 +233,7 @@ const OptionEntry* optionOf(Command command, const std::string& name, const std:
                                      [&](const OptionEntry& e) { return name == e.name; });
     const bool known = entry != std::end(optionTable);
     if (known && command != Command::none &&
-        std::find(entry->commands.begin(), entry->commands.end(), command) !=
-            entry->commands.end())
+        std::find(entry->commands.begin(), entry->commands.end(), command) != entry->commands.end())
         return entry;
     error = known && command != Command::none
                 ? std::string(commandName(command)) + " takes no option '" + shown + "'"
@@ -269,7 +270,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         const OptionEntry* entry = optionOf(o.command, name, shown, error);
         if (!entry) return false;
         std::string value;
-        if (entry->takesValue) {
+        if (entry->value == Value::taken) {
             if (attached) {
                 value = *attached;
             } else if (i + 1 < args.size()) {

@@ -163,8 +163,8 @@ std::string calendarText(const std::vector<CalendarEvent>& events, std::int64_t 
         line(out, "BEGIN", "VEVENT");
         line(out, "UID", e.key + (n > 1 ? "-" + std::to_string(n) : "") + "@quendal");
         line(out, "DTSTAMP", dtstamp);
-        line(out, "DTSTART;VALUE=DATE", dayText(e.day, false));
-        line(out, "DTEND;VALUE=DATE", dayText(nextDay(e.day), false));
+        line(out, "DTSTART;VALUE=DATE", dayText(e.day, DayForm::digits));
+        line(out, "DTEND;VALUE=DATE", dayText(nextDay(e.day), DayForm::digits));
         textLine(out, "SUMMARY", e.summary);
         textLine(out, "DESCRIPTION", e.description);
         // A reminder, not an appointment: the day stays free.

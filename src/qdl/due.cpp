@@ -185,10 +185,7 @@ std::optional<DueRequest> dueRequest(const Options& o, std::ostream& err) {
             << "' is not a flag file number such as 1001\n";
         return std::nullopt;
     }
-    request.style.header = !o.noHeader;
-    request.style.bom = o.bom;
-    request.style.lf = o.lf;
-    request.style.quoteAll = o.quoteAll;
+    request.style = tableStyle(o);
     return request;
 }
 

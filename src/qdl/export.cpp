@@ -183,7 +183,7 @@ public:
 class CsvExport : public ExportWriter {
 public:
     CsvExport(std::ostream& sink, const Options& o)
-        : table_(sink, TableFormat::csv, TableStyle{true, o.bom, o.lf, o.quoteAll}) {}
+        : table_(sink, TableFormat::csv, tableStyle(o)) {}
     void file(const std::string& name, const RecordStore& store, std::ostream& err) override {
         if (first_) {
             table_.columns(csvColumns(store));

@@ -31,10 +31,10 @@ std::optional<Day> parseIsoDay(std::string_view text) {
     return day;
 }
 
-std::string dayText(const Day& day, bool dashes) {
+std::string dayText(const Day& day, DayForm form) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, dashes ? "%04d-%02d-%02d" : "%04d%02d%02d", day.year, day.month,
-                  day.day);
+    std::snprintf(buf, sizeof buf, form == DayForm::dashed ? "%04d-%02d-%02d" : "%04d%02d%02d",
+                  day.year, day.month, day.day);
     return buf;
 }
 

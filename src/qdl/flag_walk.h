@@ -22,8 +22,9 @@ namespace quendal::qdl {
 
 // YYYY-MM-DD, a day that exists.
 std::optional<Day> parseIsoDay(std::string_view text);
-// YYYY-MM-DD; with dashes false, YYYYMMDD.
-std::string dayText(const Day& day, bool dashes = true);
+enum class DayForm { dashed, digits };
+// YYYY-MM-DD, or as digits alone YYYYMMDD.
+std::string dayText(const Day& day, DayForm form = DayForm::dashed);
 
 // A CP437 text of a data file or the settings as due shows it to a person:
 // UTF-8, control characters made visible.

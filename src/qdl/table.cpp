@@ -120,6 +120,10 @@ void appendReal(OutputBuffer& out, double x) {
 
 }  // namespace
 
+TableStyle tableStyle(const Options& o) {
+    return TableStyle{.header = !o.noHeader, .bom = o.bom, .lf = o.lf, .quoteAll = o.quoteAll};
+}
+
 TableWriter::TableWriter(std::ostream& out, TableFormat format, TableStyle style)
     : out_(out), format_(format), style_(style) {
     if (style_.bom) buffer_.append("\xEF\xBB\xBF");
