@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The default build: warnings do not stop it (only QUENDAL_WERROR, which
-# `make test` and CI switch on, makes them errors), and the program links the
+# `make test` and CI switch on, makes them errors), it has no sanitizers
+# (QUENDAL_SANITIZE, CI's build-sanitize), and the program links the
 # C library dynamically, so LD_PRELOAD tools such as faketime work. Without
 # the tests (-DBUILD_TESTING=OFF) it needs no GoogleTest.
 source "$(dirname "$0")/lib/scratch.bash"
@@ -15,6 +16,11 @@ commands() {  # NAME OPTIONS...: the compile commands of a fresh configuration
 }
 ! grep -q -- '-Werror' "$(commands default)" || fail "the default build treats warnings as errors"
 grep -q -- '-Werror' "$(commands werror -DQUENDAL_WERROR=ON)" || fail "QUENDAL_WERROR does not make warnings errors"
+# Sanitizers only where asked, and then with undefined behaviour fatal.
+! grep -q -- '-fsanitize' "$tmp/default/compile_commands.json" || fail "the default build has sanitizers"
+sanitized=$(commands sanitize -DQUENDAL_SANITIZE=address,undefined)
+grep -q -- '-fsanitize=address,undefined .*-fno-sanitize-recover=undefined' "$sanitized" ||
+    fail "QUENDAL_SANITIZE does not build with the sanitizers"
 
 # GoogleTest as if it were not installed: the tests need it, the programs not.
 noGtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON

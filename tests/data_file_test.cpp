@@ -241,7 +241,7 @@ TEST(DataFile, ASaveThroughAnotherUsersDriveReplacesNothingOutsideTheDataDirecto
     auto store = freshStore();
     store->workingPath = "D:8806.PPP";
     EXPECT_EQ(writeDataFile(drives, *store), FileError::writeFailed);
-    EXPECT_EQ(writeDataFile(drives, *store, true), FileError::writeFailed);
+    EXPECT_EQ(writeDataFile(drives, *store, IfChanged::overwrite), FileError::writeFailed);
     EXPECT_EQ(readFile(victim), twoRecords);
     EXPECT_TRUE(
         std::filesystem::is_symlink(std::filesystem::symlink_status(data / "D" / "8806.PPP")));

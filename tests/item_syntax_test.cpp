@@ -260,13 +260,13 @@ TEST(ItemReader, LongTextsAndQuotesComeInWhole) {
     }
 }
 
-// The closing quote is found eight bytes at a time: at every place within
-// and across those eight, beside the bytes next to a quote's and bytes above
-// 127, and however the text ends.
+// The closing quote is found sixteen bytes at a time, then eight: at every
+// place within and across those, beside the bytes next to a quote's and
+// bytes above 127, and however the text ends.
 TEST(ItemReader, FindsTheClosingQuoteAtEveryPlace) {
     const std::string fill = "!#\x80\xA2\xDD\xFF\x01 ";
     const std::string ends[] = {",\"NEXT\"", "\r\n\"NEXT\"", "", " ,\"NEXT\""};
-    for (std::size_t n = 0; n <= 20; ++n) {
+    for (std::size_t n = 0; n <= 40; ++n) {
         std::string text;
         for (std::size_t i = 0; i < n; ++i) text += fill[i % fill.size()];
         for (const std::string& end : ends)
@@ -282,7 +282,63 @@ TEST(ItemReader, FindsTheClosingQuoteAtEveryPlace) {
                 if (!end.empty()) {
                     EXPECT_EQ(r.text(), "NEXT") << n;
                 }
+                // In place, where no quote is doubled.
+                ItemReader view(input);
+                std::string_view viewed;
+                ASSERT_EQ(view.viewText(viewed), !doubled) << n;
+                if (doubled) continue;
+                EXPECT_EQ(viewed, value) << n;
+                if (!end.empty()) {
+                    EXPECT_EQ(view.text(), "NEXT") << n;
+                }
             }
+    }
+}
+
+// viewText reads what readText reads, to the same place, or nothing at all:
+// it leaves a text to be unquoted, an unquoted one and an unclosed one to
+// readText.
+TEST(ItemReader, ViewsInPlaceWhatReadTextReads) {
+    struct Case {
+        std::string input;
+        bool viewed;
+    };
+    const Case cases[] = {
+        {"\"AB\",\"C\"", true},
+        {"\"\",\"C\"", true},
+        {"\"AB\"\r\n\n5", true},
+        {"\"AB\"\r5", true},
+        {"\"AB\"\n\n\n5", true},
+        {"\"AB\" \t ,\"C\"", true},
+        {"  \"AB\",\"C\"", true},
+        {"\"AB\"X,\"C\"", true},
+        {"\"AB\"", true},
+        {"\"A\"\"B\",\"C\"", false},
+        {"\"\"\"\",\"C\"", false},
+        {"AB,\"C\"", false},
+        {"  AB,\"C\"", false},
+        {",\"C\"", false},
+        {"\"ABC", false},
+        {"   ", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ItemReader read(c.input), view(c.input);
+        std::string text;
+        read.readText(text);
+        std::string_view viewed = "OLD";
+        ASSERT_EQ(view.viewText(viewed), c.viewed);
+        if (!c.viewed) {
+            EXPECT_EQ(view.offset(), 0u);
+            EXPECT_EQ(viewed, "OLD");
+            continue;
+        }
+        EXPECT_EQ(viewed, text);
+        EXPECT_EQ(view.offset(), read.offset());
+        // The input's own bytes.
+        EXPECT_TRUE(viewed.data() >= c.input.data() &&
+                    viewed.data() + viewed.size() <= c.input.data() + c.input.size());
     }
 }
 

@@ -145,22 +145,22 @@ TEST_F(KitTest, FlashCellsBlanksAfterThePauseAndAlarmBeepsFourTimes) {
 TEST_F(KitTest, YesNoTakesEitherCaseAndBeepsOnOtherKeys) {
     struct Case {
         const char* script;
-        bool escAllowed;
+        YesNoEsc esc;
         std::optional<bool> answer;
         int beeps;
     };
     const Case cases[] = {
-        {"y", false, true, 0},
-        {"N", false, false, 0},
-        {"x<Enter>Y", false, true, 2},
-        {"<Esc>n", false, false, 1},
-        {"<F1><Esc>", true, std::nullopt, 1},
+        {"y", YesNoEsc::beeps, true, 0},
+        {"N", YesNoEsc::beeps, false, 0},
+        {"x<Enter>Y", YesNoEsc::beeps, true, 2},
+        {"<Esc>n", YesNoEsc::beeps, false, 1},
+        {"<F1><Esc>", YesNoEsc::cancels, std::nullopt, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         keys.resetBeeps();
         keys.type(c.script);
-        EXPECT_EQ(waitYesNo(con, c.escAllowed), c.answer);
+        EXPECT_EQ(waitYesNo(con, c.esc), c.answer);
         EXPECT_EQ(keys.beeps(), c.beeps);
         EXPECT_TRUE(keys.scriptDone());
     }

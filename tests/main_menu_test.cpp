@@ -113,6 +113,10 @@ TEST(MainMenu, HotKeysLeadOn) {
         {"<F5>", ScreenId::askSaveName},   {"u", ScreenId::mainMenu},
         {"<Down><Enter>", ScreenId::dateSubtitle}, {"2222<Enter>", ScreenId::fieldNames},
         {"888<Enter>", ScreenId::titleLine}, {"8<Enter>", ScreenId::returnToFirstMenu},
+        {"p", ScreenId::setupMenu},        {"P", ScreenId::setupMenu},
+        {"<F2>", ScreenId::searchMenu},    {"<F1>", ScreenId::documentationFromMainMenu},
+        // A hot key does not depend on where the bar stands.
+        {"<Down><Down>Q", ScreenId::quitFromMainMenu}, {"8<F2>", ScreenId::searchMenu},
     };
     for (const auto& c : cases) {
         Harness h;

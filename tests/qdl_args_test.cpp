@@ -70,5 +70,40 @@ TEST(QdlArguments, MistakesAreNamed) {
     }
 }
 
+// main's arguments are moved, not copied, into the operands: the same
+// operands and options as from arguments that stay, wherever the operands
+// stand among the options and their values.
+TEST(QdlArguments, OperandsMovedOutAreThoseCopied) {
+    const std::vector<std::string> cases[] = {
+        {"export", "a.mmm", "-o", "out.csv", "b.mmm", "--lf", "-", "c.mmm"},
+        {"export", "-fjson", "a-rather-long-name-past-any-short-string.mmm", "--", "-o", "x"},
+        {"sql", "--memory", "64M", "select 1", "a.mmm", "a.mmm"},
+        {"import", "--title=T", "in.csv", "--date-line", "D", "out.mmm"},
+        {"check"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.back());
+        Options copied, moved;
+        std::string copiedError, movedError;
+        ASSERT_TRUE(parseArguments(args, copied, copiedError)) << copiedError;
+        std::vector<std::string> given = args;
+        ASSERT_TRUE(parseArguments(std::move(given), moved, movedError)) << movedError;
+        EXPECT_EQ(moved.operands, copied.operands);
+        EXPECT_EQ(moved.command, copied.command);
+        EXPECT_EQ(moved.format, copied.format);
+        EXPECT_EQ(moved.output, copied.output);
+        EXPECT_EQ(moved.memory, copied.memory);
+        EXPECT_EQ(moved.title, copied.title);
+        EXPECT_EQ(moved.dateLine, copied.dateLine);
+        EXPECT_EQ(moved.lf, copied.lf);
+    }
+    Options o;
+    std::string error;
+    std::vector<std::string> given = cases[0];
+    ASSERT_TRUE(parseArguments(std::move(given), o, error));
+    EXPECT_EQ(o.operands, (std::vector<std::string>{"a.mmm", "b.mmm", "-", "c.mmm"}));
+    EXPECT_EQ(o.output, "out.csv");
+}
+
 }  // namespace
 }  // namespace quendal::qdl

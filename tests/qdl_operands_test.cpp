@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "qdl/load.h"
 #include "qdl_run.h"
 
 namespace quendal::qdl::test {
@@ -130,6 +134,116 @@ TEST(QdlOperands, AFileThatDoesNotLoadIsToldOnceAndStandardInputByItsName) {
     EXPECT_EQ(twice.status, 0);
     EXPECT_EQ(twice.err, "qdl: -: given more than once; read once\n");
     EXPECT_EQ(twice.out, "file,record,F1,F2,F3,F4,F5,F6,DUE\n-,1,A,,,,,,1\n");
+}
+
+// OperandsOnce by position (operands known beforehand, names not copied) and
+// by name (names met one at a time, copied end to end): the same answers and
+// the same notices, each after beforeNotice.
+struct Given {
+    std::string name;
+    FileId id;
+    bool newName, newFile;  // newFile only asked when newName
+};
+
+std::string byPosition(const std::vector<Given>& given, std::vector<bool>& answers) {
+    std::vector<std::string> operands;
+    for (const Given& g : given) operands.push_back(g.name);
+    std::ostringstream err;
+    OperandsOnce once(err, operands, [&] { err << "|"; });
+    for (std::size_t at = 0; at < given.size(); ++at) {
+        answers.push_back(once.newNameAt(at));
+        if (answers.back()) answers.push_back(once.newFileAt(at, given[at].id));
+    }
+    return err.str();
+}
+
+std::string byName(const std::vector<Given>& given, std::vector<bool>& answers) {
+    std::ostringstream err;
+    OperandsOnce once(err, [&] { err << "|"; });
+    for (const Given& g : given) {
+        answers.push_back(once.newName(g.name));
+        if (answers.back()) answers.push_back(once.newFile(g.name, g.id));
+    }
+    return err.str();
+}
+
+TEST(QdlOperands, TakenByPositionOrByNameTheyAreToldAlike) {
+    const FileId a{1, 10}, b{1, 11}, otherDevice{2, 10}, none{};
+    struct Case {
+        const char* what;
+        std::vector<Given> given;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"names that begin alike are other names",
+         {{"8801.M", a, true, true}, {"8801.MM", b, true, true}, {"8801.M", a, false, false}},
+         "|qdl: 8801.M: given more than once; read once\n"},
+        {"the same inode on another device is another file",
+         {{"x", a, true, true}, {"y", otherDevice, true, true}, {"z", a, true, false}},
+         "|qdl: z: the same file as x; read once\n"},
+        {"a file of no identity (standard input, one not read) is known by its name alone",
+         {{"-", none, true, true}, {"gone", none, true, true}, {"-", none, false, false}},
+         "|qdl: -: given more than once; read once\n"},
+        {"each name told once, whichever way it came again",
+         {{"p", a, true, true},
+          {"q", a, true, false},
+          {"q", a, false, false},
+          {"p", a, false, false},
+          {"p", a, false, false}},
+         "|qdl: q: the same file as p; read once\n|qdl: p: given more than once; read once\n"},
+        {"names shown as on a terminal",
+         {{"\x1b[2J", a, true, true}, {"b\x1b", a, true, false}},
+         "|qdl: b^[: the same file as ^[[2J; read once\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> expected;
+        for (const Given& g : c.given) {
+            expected.push_back(g.newName);
+            if (g.newName) expected.push_back(g.newFile);
+        }
+        std::vector<bool> positional, named;
+        EXPECT_EQ(byPosition(c.given, positional), c.err);
+        EXPECT_EQ(positional, expected);
+        EXPECT_EQ(byName(c.given, named), c.err);
+        EXPECT_EQ(named, expected);
+    }
+}
+
+// Thousands of operands, past every growth of the tables: each name and
+// each file still found again (the same inodes on seven devices, each pair
+// one file), and the first of a name found by it.
+TEST(QdlOperands, ManyOperandsAreEachFoundAgain) {
+    constexpr std::uint64_t files = 5000;
+    const auto idOf = [](std::uint64_t i) { return FileId{dev_t(i % 7 + 1), ino_t(i / 7 + 1)}; };
+    std::vector<Given> given;
+    for (std::uint64_t i = 0; i < files; ++i)
+        given.push_back({std::to_string(i), idOf(i), true, true});
+    for (std::uint64_t i = 0; i < files; i += 7)
+        given.push_back({std::to_string(i), idOf(i), false, false});
+    for (std::uint64_t i = 3; i < files; i += 11)
+        given.push_back({"./" + std::to_string(i), idOf(i), true, false});
+    std::vector<bool> expected;
+    for (const Given& g : given) {
+        expected.push_back(g.newName);
+        if (g.newName) expected.push_back(g.newFile);
+    }
+    std::vector<bool> positional, named;
+    const std::string err = byPosition(given, positional);
+    EXPECT_EQ(positional, expected);
+    EXPECT_EQ(byName(given, named), err);
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), (files + 6) / 7 + (files - 3 + 10) / 11);
+    EXPECT_NE(err.find("qdl: ./4997: the same file as 4997; read once\n"), std::string::npos);
+
+    std::vector<std::string> operands;
+    for (const Given& g : given) operands.push_back(g.name);
+    std::ostringstream quiet;
+    const OperandsOnce once(quiet, operands);
+    EXPECT_EQ(once.firstNamed("4998"), 4998u);
+    EXPECT_EQ(once.firstNamed("./3"), files + (files + 6) / 7);
+    EXPECT_EQ(once.firstNamed("5000"), OperandsOnce::none);
+    EXPECT_EQ(once.firstNamed(""), OperandsOnce::none);
 }
 
 }  // namespace

@@ -703,6 +703,68 @@ TEST(QdlSql, BothKindsOfTablesAreDeclaredFromOneDescription) {
               "name6 TEXT, number_name TEXT)");
 }
 
+// Files in every form the program reads, each read by the tables in place
+// or through the program's parse, give the rows and the words the real
+// tables get from the program's parse alone.
+TEST(QdlSql, EveryFormOfAFileGivesTheRowsOfTheProgramsParse) {
+    const std::string header = "\"N\",2,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"L\"\r\n";
+    const std::string row = "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",";
+    const std::string files[] = {
+        header + row + "1.5\r\n" + row + "-2\r\n",
+        header + row + "1.5\n" + row + "-2\n",      // LF only
+        header + row + "1.5\r" + row + "-2\r",      // CR only
+        header + row + "1.5\r\n\n\n" + row + "-2",  // extra LFs; no end
+        header + row + "+3\r\n" + row + "1E3\r\n",  // numbers the long way
+        header + row + "\r\n" + row + " 7 \r\n",    // empty, blanks
+        header + row + "12345678901234567\r\n" + row + ".25\r\n",
+        header + "\"1\" ,\"2\"\t,  \"3\",4,\"5\"  ,\"6\",1\r\n" + row + "2\r\n",
+        header + "\"A \"\"Q\"\"\",\"\",\"\",\"\",\"\",\"\",1\r\n" + row + "2\r\n",
+        header + "\"\x82\xB0\",\"\",\"\",\"\",\"\",\"\",1\r\n" + row + "2\r\n",
+        header + "\"" + std::string(255, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n" + row + "2\r\n",
+        header + row + "1\r\n" + row + "2\r\nTRAILING, \"BYTES\r\n",
+        "\"N\",2.9,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"L\"\r\n" + row + "1\r\n" + row +
+            "2\r\n",
+        "\"N\",0,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"L\"\r\n",
+        "\"N\",-1,\"T\",7,\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"L\"",
+        "N,2,T,7,A,B,C,D,E,F,L\r\nA,B,C,D,E,F,1\r\nG,H,I,J,K,L,2\r\n",
+        // Files that do not load, each told as the program tells it.
+        header + "\"" + std::string(256, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n" + row + "2\r\n",
+        header + row + "1\r\n",
+        header + row + "1\r\n" + row,
+        header + row + "X1\r\n" + row + "2\r\n",
+        header + row + "1\r\n\"1\",\"2",
+        "\"N\",X,\"T\"",
+        "",
+    };
+    TempDir dir;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        names.push_back((dir.path() / ("8801.P" + std::to_string(10 + i))).string());
+        writeFile(names.back(), files[i]);
+    }
+    RecordDatabase real;
+    RecordTables tables;
+    std::istringstream in, tablesIn;
+    std::ostringstream err, tablesErr;
+    std::string problem;
+    bool allLoaded = true, tablesLoaded = true;
+    ASSERT_TRUE(real.open({}, problem)) << problem;
+    ASSERT_TRUE(real.addFiles(names, in, err, allLoaded, problem)) << problem;
+    ASSERT_TRUE(tables.open(problem)) << problem;
+    tables.addFiles(names, tablesIn, tablesErr, tablesLoaded);
+    for (const char* query : {"select rowid, * from records", "select rowid, * from files"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(typedRows(tables.handle(), query), typedRows(real.handle(), query));
+    }
+    ASSERT_TRUE(tables.readRest());
+    const std::string told = err.str();
+    EXPECT_EQ(tablesErr.str(), told);
+    EXPECT_FALSE(tablesLoaded);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 7) << told;
+    std::string ignored;
+    real.close(ignored);
+}
+
 // The same through qdl sql, whose plan is made once the files are read.
 TEST_F(SqlTablesLikeRealOnes, QdlSqlJoinsByIndex) {
     const std::string query =

@@ -165,7 +165,7 @@ TEST(QuitQuestion, YesSavesToTheCurrentDriveAndEnds) {
     fillStore(h.app.store);
     h.app.store.currentFileName = "8806.PPP";
     h.app.store.currentDrive = "A:";
-    EXPECT_EQ(h.run([](App& a) { return runQuit(a, false); }, ""), std::nullopt);
+    EXPECT_EQ(h.run([](App& a) { return runQuit(a, QuitFrom::mainMenu); }, ""), std::nullopt);
     EXPECT_TRUE(h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
     EXPECT_EQ(h.scr().cell(11, 1).ch, 201);
 
@@ -173,7 +173,8 @@ TEST(QuitQuestion, YesSavesToTheCurrentDriveAndEnds) {
     fillStore(yes.app.store);
     yes.app.store.currentFileName = "8806.PPP";
     yes.app.store.workingPath = "8806.PPP";
-    EXPECT_EQ(yes.run([](App& a) { return runQuit(a, false); }, "y"), ScreenId::exitProgram);
+    EXPECT_EQ(yes.run([](App& a) { return runQuit(a, QuitFrom::mainMenu); }, "y"),
+              ScreenId::exitProgram);
     EXPECT_EQ(yes.fileAt("8806.PPP"), expectedBytes);
     EXPECT_TRUE(yes.colorAt(1, 1) == greyOnBlack);
 }
@@ -181,16 +182,19 @@ TEST(QuitQuestion, YesSavesToTheCurrentDriveAndEnds) {
 TEST(QuitQuestion, NoEndsAndOtherKeysReturnSilently) {
     Harness no;
     fillStore(no.app.store);
-    EXPECT_EQ(no.run([](App& a) { return runQuit(a, true); }, "N"), ScreenId::exitProgram);
+    EXPECT_EQ(no.run([](App& a) { return runQuit(a, QuitFrom::firstMenu); }, "N"),
+              ScreenId::exitProgram);
     EXPECT_TRUE(no.colorAt(25, 80) == greyOnBlack);
     for (const char* key : {"<Esc>", "x", "<F1>"}) {
         Harness h;
         fillStore(h.app.store);
-        EXPECT_EQ(h.run([](App& a) { return runQuit(a, false); }, key), ScreenId::mainMenu);
+        EXPECT_EQ(h.run([](App& a) { return runQuit(a, QuitFrom::mainMenu); }, key),
+                  ScreenId::mainMenu);
         EXPECT_EQ(h.keys.beeps(), 0);
     }
     Harness empty;
-    EXPECT_EQ(empty.run([](App& a) { return runQuit(a, false); }, ""), ScreenId::exitProgram);
+    EXPECT_EQ(empty.run([](App& a) { return runQuit(a, QuitFrom::mainMenu); }, ""),
+              ScreenId::exitProgram);
     EXPECT_TRUE(empty.colorAt(1, 1) == greyOnBlack);
 }
 

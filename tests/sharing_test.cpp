@@ -72,16 +72,18 @@ TEST(SaveCheck, ReplacesOnlyWhatThisCopyHasSeen) {
         const char* what;
         const char* baselineName;  // the file the copy last read or wrote
         const char* onDiskNow;     // nullptr: removed meanwhile
-        bool overwrite;
+        IfChanged ifChanged;
         FileError expected;
     } cases[] = {
-        {"unchanged since read", "8801.MMM", "as read", false, FileError::none},
-        {"changed by another copy", "8801.MMM", "another's", false, FileError::changedOnDisk},
-        {"changed, and the user chose to overwrite", "8801.MMM", "another's", true,
+        {"unchanged since read", "8801.MMM", "as read", IfChanged::keep, FileError::none},
+        {"changed by another copy", "8801.MMM", "another's", IfChanged::keep,
+         FileError::changedOnDisk},
+        {"changed, and the user chose to overwrite", "8801.MMM", "another's", IfChanged::overwrite,
          FileError::none},
-        {"removed meanwhile: written again", "8801.MMM", nullptr, false, FileError::none},
-        {"a name this copy never read", "8802.MMM", "another's", false, FileError::none},
-        {"the same name in another case", "8801.mmm", "another's", false, FileError::changedOnDisk},
+        {"removed meanwhile: written again", "8801.MMM", nullptr, IfChanged::keep, FileError::none},
+        {"a name this copy never read", "8802.MMM", "another's", IfChanged::keep, FileError::none},
+        {"the same name in another case", "8801.mmm", "another's", IfChanged::keep,
+         FileError::changedOnDisk},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -89,7 +91,7 @@ TEST(SaveCheck, ReplacesOnlyWhatThisCopyHasSeen) {
         DiskBaseline baseline;
         noteOnDisk(baseline, dir.path() / c.baselineName, "as read");
         if (c.onDiskNow) writeFile(file, c.onDiskNow);
-        EXPECT_EQ(replaceChecked(file, "mine", baseline, c.overwrite), c.expected) << c.what;
+        EXPECT_EQ(replaceChecked(file, "mine", baseline, c.ifChanged), c.expected) << c.what;
         const bool written = c.expected == FileError::none;
         EXPECT_EQ(readFile(file), written ? "mine" : c.onDiskNow) << c.what;
         // What was written is what the next save is checked against.
@@ -375,7 +377,7 @@ TEST(Sharing, ASaveWaitsForAnotherSaveOfTheFileAndThenGoesThrough) {
     });
     const auto start = std::chrono::steady_clock::now();
     DiskBaseline baseline;
-    EXPECT_EQ(replaceChecked(file, "new", baseline, false), FileError::none);
+    EXPECT_EQ(replaceChecked(file, "new", baseline, IfChanged::keep), FileError::none);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_EQ(readFile(file), "new");
     release.join();
@@ -489,7 +491,7 @@ TEST(Sharing, ASaveLockThatIsNeverLetGoIsWaitedForOnlyAsLongAsThePauseSays) {
                       int pauses = 0;
                       DiskBaseline baseline;
                       noteOnDisk(baseline, file, "old");
-                      const FileError e = replaceChecked(file, "new", baseline, false,
+                      const FileError e = replaceChecked(file, "new", baseline, IfChanged::keep,
                                                          [&] { return ++pauses < 3; });
                       return std::string(e == FileError::lockNotHad ? "lockNotHad" : "another") +
                              " after " + std::to_string(pauses) + " pauses, " + readFile(file) +
@@ -534,8 +536,9 @@ TEST(Sharing, WithoutLocksASaveNeitherWaitsNorStops) {
         EXPECT_FALSE(lock.stopped());
     }
     DiskBaseline baseline;
-    EXPECT_EQ(replaceChecked(file, "new", baseline, false, [&] { return ++pauses, false; }),
-              FileError::none);
+    EXPECT_EQ(
+        replaceChecked(file, "new", baseline, IfChanged::keep, [&] { return ++pauses, false; }),
+        FileError::none);
     failLocksForTests(0);
     EXPECT_EQ(pauses, 0);
     EXPECT_EQ(readFile(file), "new");
@@ -579,7 +582,8 @@ TEST(Sharing, TheLastWriterIsKnownUntilAnotherProgramWritesTheFile) {
         SCOPED_TRACE(c.what);
         DiskBaseline baseline;
         const std::time_t before = std::time(nullptr);
-        ASSERT_EQ(replaceChecked(file, "saved by this copy", baseline, true), FileError::none);
+        ASSERT_EQ(replaceChecked(file, "saved by this copy", baseline, IfChanged::overwrite),
+                  FileError::none);
         const std::time_t after = std::time(nullptr);
         c.meanwhile();
         const auto writer = lastWriter(file);
@@ -708,7 +712,7 @@ TEST(Sharing, TwoUsersEachWithTheirUmaskSeeEachOther) {
         FileHold theirs;
         DiskBaseline baseline;
         return holder && holder->user == "root" && theirs.take(file, 2) &&
-               replaceChecked(file, "by nobody", baseline, false) == FileError::none;
+               replaceChecked(file, "by nobody", baseline, IfChanged::keep) == FileError::none;
     }));
     mine.release();
     // The other way round: nobody makes the lock file, and root sees it.

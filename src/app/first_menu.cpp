@@ -47,10 +47,11 @@ ScreenId idleBlank(App& app) {
 
 }  // namespace
 
-ScreenId runFirstMenu(App& app, bool drawLogoFirst) {
-    if (drawLogoFirst) drawLogoScreen(app.con, app.colors());
+ScreenId runFirstMenu(App& app, LogoScreen logo) {
+    if (logo == LogoScreen::draw) drawLogoScreen(app.con, app.colors());
     drawMenuBox(app);
     std::vector<std::string> texts;
+    texts.reserve(firstMenuItems.size());
     for (const auto& item : firstMenuItems) texts.emplace_back(item.text);
     HighlightMenu menu(itemColumn, firstRow, texts, 180);
     menu.draw(app.con, app.colors());

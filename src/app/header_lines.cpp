@@ -79,7 +79,7 @@ ScreenId runDateSubtitle(App& app) {
             writeYesNoQuestion(app, 12, 17, "Do you want a date or subtitle printed ? (");
         }
 
-        const std::optional<bool> yes = waitYesNo(app.con, true);
+        const std::optional<bool> yes = waitYesNo(app.con, YesNoEsc::cancels);
         if (!yes) {
             clearRows(app.con, 11, 15);
             return leaveSequence(app, ScreenId::logoAndFirstMenu);
@@ -117,7 +117,8 @@ ScreenId runTitleLine(App& app) {
             s.printAt(12, 20, "Do you want a title for this file ? (Y/N)");
         }
 
-        if (waitYesNo(app.con, false) == shown) return leaveSequence(app, ScreenId::mainMenu);
+        if (waitYesNo(app.con, YesNoEsc::beeps) == shown)
+            return leaveSequence(app, ScreenId::mainMenu);
 
         const auto text =
             enterHeaderLine(app, "Please type new title: ", 10, "60 Ch.",

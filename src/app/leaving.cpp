@@ -31,9 +31,9 @@ ScreenId quitPrompt(App& app) {
 
 }  // namespace
 
-ScreenId runQuit(App& app, bool fromFirstMenu) {
+ScreenId runQuit(App& app, QuitFrom from) {
     if (hasData(app.store)) return quitPrompt(app);
-    endProgram(app.con, fromFirstMenu ? whiteOnBlack : greyOnBlack);
+    endProgram(app.con, from == QuitFrom::firstMenu ? whiteOnBlack : greyOnBlack);
     return ScreenId::exitProgram;
 }
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     TerminalPresenter terminal;
     Console console(terminal);
-    App app(console, std::move(dataDir));
+    App app(console, dataDir);
     terminal.followRoles([&app] {
         const ColorRoles& r = app.colors();
         return AttributeRoles{r.normal, r.highlight, r.accent};

@@ -18,12 +18,13 @@ constexpr int firstRow = 2;
 constexpr int itemColumn = 5;
 constexpr int frameColumn = 80;  // the frame's right side
 
-// What a row or key leads to. `needs` records: fewer beep and show the menu
-// afresh.
+// What a row leads to, and the key that stands for it where one does.
+// `needs` records: fewer beep and show the menu afresh.
 struct MainMenuItem {
     const char* text;
-    std::optional<ScreenId> action;
+    std::optional<ScreenId> action;  // none: the page feed, which stays here
     int needsRecords = 0;
+    std::optional<Key> hotKey = std::nullopt;  // a letter in either case
 };
 
 const std::array<MainMenuItem, 18> mainMenuItems = {{
@@ -33,26 +34,32 @@ const std::array<MainMenuItem, 18> mainMenuItems = {{
     {" Edit Record           ", ScreenId::editRecord},
     {" Field Names           ", ScreenId::fieldNames},
     {" Numeric Totals        ", ScreenId::numericTotals},
-    {" Set Up Program        ", ScreenId::setupMenu},
-    {" Paper Feed 1 Page     ", std::nullopt},  // handled in the loop
+    {" Set Up Program        ", ScreenId::setupMenu, 0, Key::ch('P')},
+    {" Paper Feed 1 Page     ", std::nullopt},
     {" Print Current File    ", ScreenId::printCurrentFile},
-    {" Quit Return to DOS    ", ScreenId::quitFromMainMenu},
+    {" Quit Return to DOS    ", ScreenId::quitFromMainMenu, 0, Key::ch('Q')},
     {" Start New File/Clear  ", ScreenId::startNewFile},
-    {" Save New file         ", ScreenId::askSaveName},
-    {" Scan File             ", ScreenId::scanFile, 1},
-    {" Search For Record     ", ScreenId::searchMenu},
-    {" Sort File             ", ScreenId::sortFile, 2},
+    {" Save New file         ", ScreenId::askSaveName, 0, Key::ext(scan::f5)},
+    {" Scan File             ", ScreenId::scanFile, 1, Key::ext(scan::f4)},
+    {" Search For Record     ", ScreenId::searchMenu, 0, Key::ext(scan::f2)},
+    {" Sort File             ", ScreenId::sortFile, 2, Key::ext(scan::f6)},
     {" Title                 ", ScreenId::titleLine},
     {" Print All Maint.Flags ", ScreenId::printAllFlags},
     {" Return To First Menu  ", ScreenId::returnToFirstMenu},
 }};
 
-constexpr int paperFeedRow = 9;
-constexpr int quitRow = 11;
-constexpr int setupRow = 8;
-constexpr int scanRow = 14;
-constexpr int searchRow = 15;
-constexpr int sortRow = 16;
+bool isHotKey(const MainMenuItem& item, Key key) {
+    if (!item.hotKey) return false;
+    return item.hotKey->extended() ? key.isExt(item.hotKey->scan)
+                                   : key.letter(char(item.hotKey->code));
+}
+
+// The row a key stands for; none for a key of no row.
+const MainMenuItem* itemOfKey(Key key) {
+    for (const MainMenuItem& item : mainMenuItems)
+        if (isHotKey(item, key)) return &item;
+    return nullptr;
+}
 
 void resetWorkingState(App& app) {
     SearchState& s = app.search;
@@ -146,9 +153,11 @@ void convertToUpperCase(RecordStore& store) {
         for (auto& text : store.record(i).text) text = upperCase(text);
 }
 
+enum class Feed { line, page };
+
 // A paper movement; printer trouble shows the error box and the menu afresh.
-bool feed(App& app, bool wholePage) {
-    if (wholePage ? feedOnePage(app.printer) : feedOneLine(app.printer)) return true;
+bool feed(App& app, Feed how) {
+    if (how == Feed::page ? feedOnePage(app.printer) : feedOneLine(app.printer)) return true;
     showDiskOrPrinterError(app);
     return false;
 }
@@ -163,6 +172,7 @@ ScreenId runMainMenu(App& app) {
     drawScreen(app);
 
     std::vector<std::string> texts;
+    texts.reserve(mainMenuItems.size());
     for (const auto& item : mainMenuItems) texts.emplace_back(item.text);
     HighlightMenu menu(itemColumn, firstRow, texts, 180);
     menu.draw(app.con, app.colors());
@@ -173,46 +183,33 @@ ScreenId runMainMenu(App& app) {
         const auto r = menu.run(app.con, app.colors(), tick);
         if (r.event == HighlightMenu::Event::idle) return idleBlank(app);
 
-        int row = 0;  // the row whose action a key stands for
+        const MainMenuItem* chosen = nullptr;
         if (r.event == HighlightMenu::Event::enter) {
-            row = r.row;
-        } else {
-            const Key k = r.key;
-            if (k.isExt(scan::f4)) row = scanRow;
-            else if (k.isExt(scan::f5)) return ScreenId::askSaveName;
-            else if (k.isExt(scan::f6)) row = sortRow;
-            else if (k.letter('Q')) {
-                menu.setBarRow(quitRow);
-                return ScreenId::quitFromMainMenu;
-            } else if (k.letter('L')) {
-                if (!feed(app, false)) return ScreenId::mainMenu;
-                continue;
+            chosen = &mainMenuItems[r.row - firstRow];
+        } else if (const Key k = r.key; (chosen = itemOfKey(k)) == nullptr) {
+            // The keys of no row; every other key is ignored.
+            if (k.letter('L')) {
+                if (!feed(app, Feed::line)) return ScreenId::mainMenu;
             } else if (k.letter('U')) {
                 convertToUpperCase(app.store);
                 return ScreenId::mainMenu;
             } else if (k.isExt(scan::f1)) {
                 return ScreenId::documentationFromMainMenu;
-            } else if (k.isExt(scan::f2)) {
-                row = searchRow;
-            } else if (k.letter('P')) {
-                row = setupRow;
-            } else {
-                continue;  // every other key is ignored
             }
-        }
-
-        if (row == paperFeedRow) {
-            if (!feed(app, true)) return ScreenId::mainMenu;
             continue;
         }
-        const MainMenuItem& item = mainMenuItems[row - firstRow];
-        if (app.store.recordCount < item.needsRecords) {
+
+        if (!chosen->action) {
+            if (!feed(app, Feed::page)) return ScreenId::mainMenu;
+            continue;
+        }
+        if (app.store.recordCount < chosen->needsRecords) {
             app.con.beep();
             return ScreenId::mainMenu;
         }
-        if (item.action == ScreenId::dateSubtitle || item.action == ScreenId::fieldNames)
+        if (chosen->action == ScreenId::dateSubtitle || chosen->action == ScreenId::fieldNames)
             app.newFileSequence = false;
-        return *item.action;
+        return *chosen->action;
     }
 }
 

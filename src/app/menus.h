@@ -6,11 +6,16 @@
 namespace quendal {
 
 ScreenId runTitle(App& app);
-ScreenId runFirstMenu(App& app, bool drawLogoFirst);
+// Whether the first menu draws the logo screen before its box, or puts the
+// box over the screen as it is (coming back from the department menu).
+enum class LogoScreen { draw, asShown };
+ScreenId runFirstMenu(App& app, LogoScreen logo);
 ScreenId runCreateNewFile(App& app);
 ScreenId runMainMenu(App& app);
 
-ScreenId runQuit(App& app, bool fromFirstMenu);
+// The menu Quit was chosen from: the last screen's colours are that menu's.
+enum class QuitFrom { firstMenu, mainMenu };
+ScreenId runQuit(App& app, QuitFrom from);
 ScreenId runStartNewFile(App& app);
 ScreenId runReturnToFirstMenuQuestion(App& app);
 // Empties the store and every function's leftover state, then the first menu

@@ -76,15 +76,15 @@ namespace {
 ScreenId runScreen(App& app, ScreenId id) {
     switch (id) {
         case ScreenId::title: return runTitle(app);
-        case ScreenId::logoAndFirstMenu: return runFirstMenu(app, true);
-        case ScreenId::firstMenu: return runFirstMenu(app, false);
+        case ScreenId::logoAndFirstMenu: return runFirstMenu(app, LogoScreen::draw);
+        case ScreenId::firstMenu: return runFirstMenu(app, LogoScreen::asShown);
         case ScreenId::createNewFile: return runCreateNewFile(app);
         case ScreenId::loadOldFile: return runLoadOldFile(app);
         case ScreenId::blankTemplate: return runBlankTemplate(app);
         case ScreenId::flagSearch: return runFlagSearch(app);
-        case ScreenId::quitFromFirstMenu: return runQuit(app, true);
+        case ScreenId::quitFromFirstMenu: return runQuit(app, QuitFrom::firstMenu);
         case ScreenId::mainMenu: return runMainMenu(app);
-        case ScreenId::quitFromMainMenu: return runQuit(app, false);
+        case ScreenId::quitFromMainMenu: return runQuit(app, QuitFrom::mainMenu);
         case ScreenId::askSaveName: return runAskSaveName(app);
         case ScreenId::startNewFile: return runStartNewFile(app);
         case ScreenId::returnToFirstMenu: return runReturnToFirstMenuQuestion(app);
@@ -110,8 +110,9 @@ ScreenId runScreen(App& app, ScreenId id) {
 
         case ScreenId::setupMenu: return runSetupMenu(app);
         case ScreenId::diskDirectory: return runDiskDirectory(app);
-        case ScreenId::documentationFromFirstMenu: return runDocumentation(app, true);
-        case ScreenId::documentationFromMainMenu: return runDocumentation(app, false);
+        case ScreenId::documentationFromFirstMenu:
+            return runDocumentation(app, ScreenId::logoAndFirstMenu);
+        case ScreenId::documentationFromMainMenu: return runDocumentation(app, ScreenId::mainMenu);
 
         case ScreenId::exitProgram: break;
     }

@@ -85,7 +85,7 @@ std::optional<std::string> askRemovalName(App& app, const std::string& drive) {
         clearRow(app.con, 23);
         scr.printAt(23, 18, "Enter file to remove from drive " + drive + " ");
         app.stopColumn = entryStop(scr.col(), maxFileNameLength);
-        const auto typed = editLine(app.con, app.stopColumn);
+        auto typed = editLine(app.con, app.stopColumn);
         if (!typed) return std::nullopt;
         if (*typed != f1Code && checkRemovalName(*typed) == RemovalName::ok) return typed;
         app.con.beep();
@@ -117,7 +117,7 @@ bool confirmRemoveWhenHeld(App& app, const std::string& dosPath, const std::stri
         app.scr().printAt(23, std::max(1, (80 - static_cast<int>(question.size())) / 2 + 1),
                           question);
         app.con.beep();
-        remove = waitYesNo(app.con, true).value_or(false);
+        remove = waitYesNo(app.con, YesNoEsc::cancels).value_or(false);
     }
     if (ownHold) app.hold.take(file, std::time(nullptr));
     return remove;

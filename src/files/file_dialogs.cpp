@@ -67,7 +67,7 @@ ScreenId loadDataFile(App& app) {
 
 namespace {
 
-ScreenId save(App& app, bool overwrite);
+ScreenId save(App& app, IfChanged ifChanged);
 
 // Another copy holds the file that a save under a new name would replace:
 // "NAME is in use by USER on HOST since HH:MM" and "Replace it anyway ? (Y/N)".
@@ -99,7 +99,7 @@ ScreenId askNewNameAndSave(App& app) {
             name = enterFileName(app, 45);
         }
         if (name) store.currentFileName = *name;
-        if (!name || !askDrive(app, true)) {
+        if (!name || !askDrive(app, EscDrops::nothing)) {
             app.quitAfterSave = false;
             return ScreenId::mainMenu;
         }
@@ -114,7 +114,7 @@ ScreenId askAboutChangedFile(App& app) {
     return answerChangedFile(app, std::nullopt);
 }
 
-ScreenId save(App& app, bool overwrite) {
+ScreenId save(App& app, IfChanged ifChanged) {
     Screen& scr = app.scr();
     RecordStore& store = app.store;
     scr.clear();
@@ -123,7 +123,7 @@ ScreenId save(App& app, bool overwrite) {
     app.con.show();  // a save may wait for another copy's save of the file
     SaveWait wait(app, store.currentFileName);
     clearFailureReason();
-    const FileError error = writeDataFile(app.drives, store, overwrite, wait.pause());
+    const FileError error = writeDataFile(app.drives, store, ifChanged, wait.pause());
     if (error == FileError::lockNotHad) return stoppedWaiting(app, wait, store.currentFileName);
     if (error == FileError::changedOnDisk) return askAboutChangedFile(app);
     if (error != FileError::none) {
@@ -151,7 +151,7 @@ ScreenId answerChangedFile(App& app, const std::optional<std::string>& mergeRefu
     for (;;) {
         const Key key = app.con.waitKey();
         if (key.letter('M') && !mergeRefused) return mergeAndSave(app);
-        if (key.letter('O')) return save(app, true);
+        if (key.letter('O')) return save(app, IfChanged::overwrite);
         if (key.letter('N')) {
             store.workingPath = store.currentFileName;
             return saveUnderNewName(app);
@@ -242,17 +242,17 @@ ScreenId runAskSaveName(App& app) {
     writeIn(app.con, roles, roles.accent, 12, 45, fitText(store.currentFileName, 16));
     scr.print(" ? (Y/N)");
     scr.printAt(25, 33, "[Esc] for menu");
-    const auto keep = waitYesNo(app.con, true);
+    const auto keep = waitYesNo(app.con, YesNoEsc::cancels);
     if (!keep) return ScreenId::mainMenu;
     if (!*keep) return saveUnderNewName(app);
-    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    if (!askDrive(app, EscDrops::flagSearch)) return ScreenId::logoAndFirstMenu;
     scr.clear();
     store.workingPath = store.currentDrive + store.currentFileName;
     return saveDataFile(app);
 }
 
 ScreenId saveDataFile(App& app) {
-    return save(app, false);
+    return save(app, IfChanged::keep);
 }
 
 void holdFile(App& app, std::string_view dosPath) {
@@ -316,7 +316,7 @@ bool askAboutHolder(App& app, std::string_view dosPath, const Holder& holder,
                     std::string_view question) {
     drawSharingNotice(app, inUseText(bareName(dosPath), holder));
     app.scr().printAt(14, centredInBox(question.size()), question);
-    const auto answer = waitYesNo(app.con, true);
+    const auto answer = waitYesNo(app.con, YesNoEsc::cancels);
     app.scr().clear();
     return answer.value_or(false);
 }

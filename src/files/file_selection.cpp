@@ -99,7 +99,7 @@ bool selectDepartment(App& app) {
     }
 }
 
-bool askDrive(App& app, bool afterNewName) {
+bool askDrive(App& app, EscDrops escDrops) {
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
     const std::string& defaultDrive = app.config.defaultDrive;
@@ -118,7 +118,7 @@ bool askDrive(App& app, bool afterNewName) {
         if (key.is(keys::esc)) {
             app.store.workingPath = app.store.currentFileName;
             app.store.currentDrive.clear();
-            if (!afterNewName) cancelPendingFlagSearch(app);
+            if (escDrops == EscDrops::flagSearch) cancelPendingFlagSearch(app);
             return false;
         }
         std::string letter;
@@ -140,7 +140,7 @@ ScreenId runLoadOldFile(App& app) {
         drawLogoScreen(app.con, app.colors());
     }
     if (!selectDepartment(app)) return ScreenId::firstMenu;
-    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    if (!askDrive(app, EscDrops::flagSearch)) return ScreenId::logoAndFirstMenu;
 
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
@@ -177,7 +177,7 @@ ScreenId runBlankTemplate(App& app) {
     drawLogoScreen(app.con, app.colors());
     if (!selectDepartment(app)) return ScreenId::firstMenu;
     app.store.currentFileName = "TEMPLATE." + app.store.currentExtension;
-    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    if (!askDrive(app, EscDrops::flagSearch)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
     if (!declinedAsHeld(app)) return showLoading(app);
@@ -190,7 +190,7 @@ ScreenId runFlagSearch(App& app) {
     drawLogoScreen(app.con, app.colors());
     if (!selectDepartment(app)) return ScreenId::firstMenu;
     app.store.currentFileName = app.config.flagStartFile + "." + app.store.currentExtension;
-    if (!askDrive(app, false)) return ScreenId::logoAndFirstMenu;
+    if (!askDrive(app, EscDrops::flagSearch)) return ScreenId::logoAndFirstMenu;
     app.scr().clear();
     app.store.workingPath = app.store.currentDrive + app.store.currentFileName;
     if (declinedAsHeld(app)) return ScreenId::logoAndFirstMenu;

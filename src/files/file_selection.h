@@ -13,8 +13,11 @@ bool confirmDiscard(App& app);
 // false after Esc, which has blanked the menu and dropped any pending flag
 // search (the caller shows the first menu's box again).
 bool selectDepartment(App& app);
+// What Esc at the drive prompt drops beside the drive: a flag search the
+// first menu began, or nothing (the prompt after a new name is typed).
+enum class EscDrops { flagSearch, nothing };
 // "Press A, B, C, D for drive". True with currentDrive set; false after Esc.
-bool askDrive(App& app, bool afterNewName);
+bool askDrive(App& app, EscDrops escDrops);
 
 ScreenId runLoadOldFile(App& app);
 ScreenId runBlankTemplate(App& app);

@@ -45,11 +45,12 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-// A key that must be one of those named; every other key beeps.
-Key waitForOneOf(App& app, std::initializer_list<char> letters, bool enter, bool esc) {
+// A key that must be one of the letters named or the one other key (Enter,
+// Esc); every other key beeps.
+Key waitForOneOf(App& app, std::initializer_list<char> letters, std::uint8_t otherKey) {
     for (;;) {
         const Key key = app.con.waitKey();
-        if ((enter && key.is(keys::enter)) || (esc && key.is(keys::esc))) return key;
+        if (key.is(otherKey)) return key;
         for (char letter : letters)
             if (key.letter(letter)) return key;
         app.con.beep();
@@ -97,6 +98,7 @@ std::vector<ShownValue> differingValues(const RecordConflict& conflict,
     }
     if (values.empty()) values.push_back(0);
     std::vector<ShownValue> shown;
+    shown.reserve(values.size());
     for (int value : values)
         shown.push_back({label(value), side(conflict.disk, value), side(conflict.here, value)});
     return shown;
@@ -129,7 +131,7 @@ std::optional<ConflictChoice> askConflict(App& app, const RecordConflict& confli
     scr.setColor(roles.normal);
     drawBracketedLegend(app.con, roles, 25, 1,
                         "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu");
-    const Key key = waitForOneOf(app, {'D', 'H', 'B'}, false, true);
+    const Key key = waitForOneOf(app, {'D', 'H', 'B'}, keys::esc);
     if (key.is(keys::esc)) return std::nullopt;
     if (key.letter('D')) return ConflictChoice::disk;
     if (key.letter('H')) return ConflictChoice::here;
@@ -152,7 +154,7 @@ void showMerged(App& app, const Tally& tally) {
     if (!tally.keptHere.empty()) writeCentredInBox(app, 13, listed(tally.keptHere) + " kept as typed here");
     const std::string_view line = "[ENTER] to continue";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
-    waitForOneOf(app, {}, true, false);
+    waitForOneOf(app, {}, keys::enter);
 }
 
 // More records than a file holds: nothing written; N saves this desk's
@@ -164,7 +166,7 @@ ScreenId refuseTooMany(App& app, int count) {
     const std::string_view line = "[N] New filename   [ESC] for menu";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     app.store.workingPath = app.store.currentFileName;
-    if (waitForOneOf(app, {'N'}, false, true).letter('N')) return saveUnderNewName(app);
+    if (waitForOneOf(app, {'N'}, keys::esc).letter('N')) return saveUnderNewName(app);
     app.quitAfterSave = false;
     return ScreenId::mainMenu;
 }
@@ -229,7 +231,7 @@ ScreenId mergeAndSave(App& app) {
         writeIn(app.con, app.colors(), app.colors().accent, 12, 36, " " + store.workingPath + " ");
         app.con.show();
         SaveWait wait(app, name);
-        const FileError error = writeDataFile(app.drives, *here, false, wait.pause());
+        const FileError error = writeDataFile(app.drives, *here, IfChanged::keep, wait.pause());
         if (error == FileError::none) break;
         if (error == FileError::lockNotHad) return stoppedWaiting(app, wait, name);
         if (error != FileError::changedOnDisk) {
@@ -264,7 +266,7 @@ bool mergeAndWriteSettings(App& app) {
             noteOnDisk(expected, file, disk.bytes);
         }
         SaveWait wait(app, configFileName);
-        const FileError error = writeConfig(file, here, expected, false, wait.pause());
+        const FileError error = writeConfig(file, here, expected, IfChanged::keep, wait.pause());
         if (error == FileError::changedOnDisk) continue;
         if (error == FileError::lockNotHad) {
             stoppedWaiting(app, wait, configFileName);

@@ -23,7 +23,7 @@ void drawPage(Screen& scr, const DocPage& page) {
 
 }  // namespace
 
-ScreenId runDocumentation(App& app, bool fromFirstMenu) {
+ScreenId runDocumentation(App& app, ScreenId back) {
     Screen& scr = app.scr();
     const auto& pages = documentationPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -38,7 +38,7 @@ ScreenId runDocumentation(App& app, bool fromFirstMenu) {
         if (app.con.waitKey().is(keys::esc) || last) break;
     }
     scr.setColor(app.colors().normal);
-    return fromFirstMenu ? ScreenId::logoAndFirstMenu : ScreenId::mainMenu;
+    return back;
 }
 
 }  // namespace quendal

@@ -18,7 +18,7 @@ inline constexpr int documentationPageCount = 13;
 const std::array<DocPage, documentationPageCount>& documentationPages();
 
 // Pages 1 to 13 from the first; Esc at a pager or any key on the last page
-// leads back to the menu it was opened from.
-ScreenId runDocumentation(App& app, bool fromFirstMenu);
+// leads back to the menu it was opened from, `back`.
+ScreenId runDocumentation(App& app, ScreenId back);
 
 }  // namespace quendal

@@ -1,7 +1,9 @@
 #include "qdl/args.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace quendal::qdl {
 
@@ -188,12 +190,8 @@ Command commandNamed(std::string_view name) {
 
 namespace {
 
-// A word that is no option: the command first, then the operands.
-bool takeWord(const std::string& arg, bool optionsEnded, Options& o, std::string& error) {
-    if (o.command != Command::none || optionsEnded) {
-        o.operands.push_back(arg);
-        return true;
-    }
+// The first word that is no option: the command.
+bool takeCommand(const std::string& arg, Options& o, std::string& error) {
     const auto it = std::find_if(std::begin(commands), std::end(commands),
                                  [&](const CommandEntry& c) { return arg == c.name; });
     if (it == std::end(commands)) {
@@ -241,14 +239,20 @@ const OptionEntry* optionOf(Command command, const std::string& name, const std:
     return nullptr;
 }
 
-}  // namespace
-
-bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+// Parses args, handing each operand's place to `operand` (which may move it
+// out: nothing before the place is read again).
+template <class TakeOperand>
+bool parse(const std::vector<std::string>& args, Options& o, std::string& error,
+           TakeOperand operand) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (!takeWord(arg, optionsEnded, o, error)) return false;
+            if (o.command == Command::none && !optionsEnded) {
+                if (!takeCommand(arg, o, error)) return false;
+            } else {
+                operand(i);
+            }
             continue;
         }
         if (arg == "--") {
@@ -287,6 +291,30 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     }
     if (o.format.empty()) o.format = defaultFormat(o.command);
     return true;
+}
+
+}  // namespace
+
+bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+    return parse(args, o, error, [&](std::size_t at) { o.operands.push_back(args[at]); });
+}
+
+bool parseArguments(std::vector<std::string>&& args, Options& o, std::string& error) {
+    // The operands gathered at the front of args, which then becomes the
+    // operands: no second vector, no copy of a name.
+    std::size_t kept = 0;
+    const bool parsed = parse(args, o, error, [&](std::size_t at) {
+        if (at != kept) args[kept] = std::move(args[at]);
+        ++kept;
+    });
+    args.resize(kept);
+    if (o.operands.empty())
+        o.operands = std::move(args);
+    else
+        o.operands.insert(o.operands.end(), std::make_move_iterator(args.begin()),
+                          std::make_move_iterator(args.end()));
+    args.clear();
+    return parsed;
 }
 
 }  // namespace quendal::qdl

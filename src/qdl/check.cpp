@@ -138,13 +138,14 @@ int runCheck(const Options& o, std::istream& in, std::ostream& out, std::ostream
     }
     int status = 0;
     // A notice comes after the problems of the files before it.
-    OperandsOnce once(err, [&] { out.flush(); });
-    for (const std::string& file : o.operands) {
-        if (!once.newName(file)) continue;
+    OperandsOnce once(err, o.operands, [&] { out.flush(); });
+    for (std::size_t at = 0; at < o.operands.size(); ++at) {
+        const std::string& file = o.operands[at];
+        if (!once.newNameAt(at)) continue;
         const std::string shown = visibleText(file);
         std::string unreadable;
         const FileRead read = readOperand(file, in, unreadable);
-        if (!once.newFile(file, read.id)) continue;
+        if (!once.newFileAt(at, read.id)) continue;
         if (read.error != FileError::none) {
             err << "qdl: " << shown << ": " << unreadable << "\n";
             status = 1;

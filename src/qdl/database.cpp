@@ -183,7 +183,7 @@ bool RecordDatabase::addFile(const std::string& file, const RecordStore& store,
     bindText(insertFile_, 4, utf8(0, store.dataTitle));
     bindText(insertFile_, 5, utf8(1, store.dateLine));
     for (int f = 0; f < fieldNameCount; ++f)
-        bindText(insertFile_, 6 + f, utf8(std::size_t(2 + f), store.fieldNames[std::size_t(f)]));
+        bindText(insertFile_, 6 + f, utf8(std::size_t(f) + 2, store.fieldNames[std::size_t(f)]));
     const bool fileAdded = insert(insertFile_);
     sqlite3_clear_bindings(insertFile_);
     if (!fileAdded) return failed(problem);

@@ -258,17 +258,18 @@ int exportFiles(const Options& o, std::istream& in, std::ostream& err, ExportWri
     int status = 0;
     const auto writeChunk = [&] { writer.flush(); };
     // What came before a notice goes out before it.
-    OperandsOnce once(err, writeChunk);
+    OperandsOnce once(err, o.operands, writeChunk);
     // One store for every file: a store of its own for each would cost its
     // texts' allocations again at every file.
     const auto store = std::make_unique<RecordStore>();
-    for (const std::string& name : o.operands) {
-        if (!once.newName(name)) continue;
+    for (std::size_t at = 0; at < o.operands.size(); ++at) {
+        const std::string& name = o.operands[at];
+        if (!once.newNameAt(at)) continue;
         // Emptied in place, so no record of one file leaks into another and
         // its strings keep their room for the next.
         clearStore(*store, false);
         const FileLoad load = loadOperand(name, in, *store);
-        if (!once.newFile(name, load.id)) continue;
+        if (!once.newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {
             writeChunk();  // what came before the complaint goes out before it
             err << "qdl: " << visibleText(name) << ": " << visibleText(load.problem) << "\n";

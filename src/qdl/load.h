@@ -1,14 +1,14 @@
 #pragma once
 // A data file read from a path of the outside world, with what went wrong in
 // words fit for "qdl: FILE: message".
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <istream>
-#include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/data_file.h"
@@ -43,26 +43,64 @@ FileLoad loadOperand(const std::string& operand, std::istream& in, RecordStore& 
 // passed over and said so on err, once for each name: "qdl: 8801.MMM: given
 // more than once; read once", "qdl: ./8801.MMM: the same file as 8801.MMM;
 // read once". "-" is known by its name alone.
+//
+// Operands known beforehand are taken by their place among them (newNameAt,
+// newFileAt), with no copy of their names: some 30 bytes an operand, in a
+// few flat arrays, whatever their number. Names met one at a time (newName,
+// newFile) are copied, end to end in one string. Names given one way are
+// told apart from those given the other; files are one set for both.
 class OperandsOnce {
 public:
+    static constexpr std::size_t none = std::size_t(-1);
+
     // beforeNotice, when given, runs before each notice (output that must
     // come out first).
     explicit OperandsOnce(std::ostream& err, std::function<void()> beforeNotice = {})
         : err_(err), beforeNotice_(std::move(beforeNotice)) {}
+    // Over operands that stay as they are, where they are, until this goes.
+    OperandsOnce(std::ostream& err, std::span<const std::string> operands,
+                 std::function<void()> beforeNotice = {});
+
     // False when operand was given before: nothing is to be read for it.
     bool newName(const std::string& operand);
     // False when the file read for operand (whose name was new) is one read
     // before under another name: what was read is to be left out.
     bool newFile(const std::string& operand, const FileId& id);
 
+    // The same for operands[at] of those given to the constructor (at below
+    // their number).
+    bool newNameAt(std::size_t at);
+    bool newFileAt(std::size_t at, const FileId& id);
+
+    // The first of those operands that has the name, the one newNameAt lets
+    // through; none when no operand has it.
+    std::size_t firstNamed(std::string_view name) const;
+
 private:
-    void notice(const std::string& operand, const std::string& what);
+    // An entry is a name: the operand at it, or past them the name met
+    // one at a time, as nameEnds_ keeps it.
+    using Entry = std::uint32_t;
+    std::string_view nameOf(Entry entry) const;
+    // The name's entry, added when new.
+    Entry entryNamed(std::string_view name, bool& added);
+    // The entry that read the file before, or none (the file then noted as
+    // read by entry).
+    std::size_t readBefore(Entry entry, const FileId& id);
+    // Says what (of the name shown) unless the entry's name was told before.
+    void tellOnce(Entry entry, std::string_view shown, const std::string& what);
 
     std::ostream& err_;
     std::function<void()> beforeNotice_;
-    std::unordered_map<std::string, bool>
-        told_;  // each name given, and whether its repeat was said
-    std::map<std::pair<dev_t, ino_t>, std::string> files_;  // each file read, by its first name
+    std::span<const std::string> operands_;
+    std::vector<std::uint32_t> byName_;  // operands_ by name, stably: a name's first first
+    std::vector<bool> repeated_;         // per operand: an earlier one has its name
+    std::string names_;                  // the names met one at a time, end to end
+    std::vector<std::uint32_t> nameEnds_;
+    std::vector<Entry> nameSlots_;  // open-addressed by the name's hash: entry + 1, 0 free
+    std::vector<bool> told_;        // per entry: its name's notice was said
+    std::vector<FileId> files_;     // per entry: the file it read first, where new
+    std::vector<Entry> fileSlots_;  // open-addressed by the file's hash: entry + 1, 0 free
+    std::size_t fileCount_ = 0;
 };
 
 // The operands' files loaded one at a time into one store, each handed to

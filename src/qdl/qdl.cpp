@@ -159,22 +159,28 @@ bool refusedForm(const Options& o, std::ostream& err) {
     return false;
 }
 
-int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-    // Hidden, for the tests that hold the completion and the manual page to
-    // the table: the forms of a subcommand, one a line.
-    if (!args.empty() && args[0] == "--list-formats") {
-        const Command command = args.size() == 2 ? commandNamed(args[1]) : Command::none;
-        if (command == Command::none) {
-            err << "qdl: --list-formats takes one subcommand\n";
-            return usageStatus;
-        }
-        for (const std::string& form : formatsOf(command)) out << form << "\n";
-        return 0;
+namespace {
+
+// Hidden, for the tests that hold the completion and the manual page to the
+// table: the forms of a subcommand, one a line. False when args ask for
+// something else.
+bool listedFormats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   int& status) {
+    if (args.empty() || args[0] != "--list-formats") return false;
+    const Command command = args.size() == 2 ? commandNamed(args[1]) : Command::none;
+    if (command == Command::none) {
+        err << "qdl: --list-formats takes one subcommand\n";
+        status = usageStatus;
+        return true;
     }
-    Options o;
-    std::string error;
-    if (!parseArguments(args, o, error)) {
+    for (const std::string& form : formatsOf(command)) out << form << "\n";
+    status = 0;
+    return true;
+}
+
+int runParsed(bool parsed, const Options& o, const std::string& error, std::istream& in,
+              std::ostream& out, std::ostream& err) {
+    if (!parsed) {
         err << "qdl: " << error << "\n";
         if (const CommandHelp* h = helpOf(o.command))
             err << "usage: " << usageOf(*h) << "\n";
@@ -212,6 +218,28 @@ int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     err << "qdl: no command given\n" << usageText();
     return usageStatus;
+}
+
+}  // namespace
+
+int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+    int status;
+    if (listedFormats(args, out, err, status)) return status;
+    Options o;
+    std::string error;
+    const bool parsed = parseArguments(args, o, error);
+    return runParsed(parsed, o, error, in, out, err);
+}
+
+int runQdl(std::vector<std::string>&& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+    int status;
+    if (listedFormats(args, out, err, status)) return status;
+    Options o;
+    std::string error;
+    const bool parsed = parseArguments(std::move(args), o, error);
+    return runParsed(parsed, o, error, in, out, err);
 }
 
 }  // namespace quendal::qdl

@@ -15,6 +15,7 @@
 #include "qdl/load.h"
 #include "qdl/text.h"
 #include "store/data_file.h"
+#include "store/item_syntax.h"
 #include "store/record_store.h"
 
 namespace quendal::qdl {
@@ -84,7 +85,7 @@ std::uint32_t hashOf(Kind kind, const Value& v) {
 
 // A text as UTF-8: the data file's own bytes when they are ASCII, as most
 // are, else converted into `room`.
-std::string_view utf8Of(const std::string& cp437, std::string& room) {
+std::string_view utf8Of(std::string_view cp437, std::string& room) {
     // Eight bytes at a time: any with its top bit set is no ASCII.
     const char* p = cp437.data();
     const std::size_t n = cp437.size();
@@ -107,12 +108,97 @@ bool fromTheFile(Which table, int column) {
     return column >= (table == filesTable ? firstHeaderText : firstRecordText);
 }
 
-// One file as a cursor holds it: the store it is parsed into, and which of
-// the loaded files it is.
-struct Sheet {
-    std::unique_ptr<RecordStore> store = std::make_unique<RecordStore>();
-    std::size_t file = none;
+// Where a text lies in a sheet's bytes.
+struct Span {
+    std::uint32_t at = 0, size = 0;
 };
+
+struct Row {
+    std::array<Span, textFields> text;
+    double number = 0;
+};
+
+// One file as a cursor holds it: its bytes, where each of its texts lies in
+// them, and which of the loaded files it is. The bytes are the file's own,
+// reused from file to file; a file with a text that must be unquoted has its
+// texts as parsed after them.
+struct Sheet {
+    std::string bytes;
+    std::array<Span, headerTexts> header;  // title, date line, the field names
+    std::array<Row, maxRecords> rows;
+    int count = 0;  // of rows
+    std::size_t file = none;
+
+    std::string_view text(Span s) const { return {bytes.data() + s.at, s.size}; }
+};
+
+// A text of the sheet's bytes as a span.
+Span spanOf(const Sheet& sheet, std::string_view text) {
+    return {std::uint32_t(text.data() - sheet.bytes.data()), std::uint32_t(text.size())};
+}
+
+// The file in the sheet's bytes parsed as parseDataFile parses it, read in
+// place: nearly every text is quoted without a quote inside, and is then its
+// bytes in the file. False at the first item that is not so; parseDataFile
+// reads such a file then.
+bool readInPlace(Sheet& sheet) {
+    ItemReader in(sheet.bytes);
+    const auto text = [&](Span& into) __attribute__((always_inline)) {
+        std::string_view t;
+        if (!in.viewText(t) || t.size() > maxItemLength) return false;
+        into = spanOf(sheet, t);
+        return true;
+    };
+    const auto number = [&](double& into) { return in.readNumber(into) == ItemStatus::ok; };
+    double announced = 0, fieldCount = 0;
+    if (!text(sheet.header[2 + textFields]) || !number(announced) || !text(sheet.header[0]) ||
+        !number(fieldCount))
+        return false;
+    for (int f = 0; f < textFields; ++f)
+        if (!text(sheet.header[std::size_t(2 + f)])) return false;
+    if (!text(sheet.header[1])) return false;
+    sheet.count = recordCountOf(announced);
+    for (int i = 0; i < sheet.count; ++i) {
+        Row& row = sheet.rows[std::size_t(i)];
+        for (Span& t : row.text)
+            if (!text(t)) return false;
+        if (!number(row.number)) return false;
+    }
+    return true;
+}
+
+// The file in the sheet's bytes parsed as parseDataFile parses it, with
+// `fault` set when it does not load; `slow` is the store for a file that
+// cannot be read in place, made when first needed.
+LoadError parseSheet(Sheet& sheet, std::unique_ptr<RecordStore>& slow, LoadFault& fault) {
+    if (sheet.bytes.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+        fault = {LoadProblem::fileError};
+        return LoadError::fileError;  // far past any data file, and past a span
+    }
+    if (readInPlace(sheet)) return LoadError::none;
+    if (!slow) slow = std::make_unique<RecordStore>();
+    RecordStore& store = *slow;
+    clearStore(store, false);
+    const LoadError error = parseDataFile(sheet.bytes, store, &fault);
+    if (error != LoadError::none) return error;
+    // The texts as parsed go after the file's bytes, which stay as read.
+    const auto add = [&](Span& span, const std::string& t) {
+        span = {std::uint32_t(sheet.bytes.size()), std::uint32_t(t.size())};
+        sheet.bytes += t;
+    };
+    add(sheet.header[0], store.dataTitle);
+    add(sheet.header[1], store.dateLine);
+    for (int f = 0; f < fieldNameCount; ++f)
+        add(sheet.header[std::size_t(2 + f)], store.fieldNames[std::size_t(f)]);
+    sheet.count = store.recordCount;
+    for (int i = 0; i < sheet.count; ++i) {
+        Row& row = sheet.rows[std::size_t(i)];
+        const Record& r = store.record(i + 1);
+        for (int t = 0; t < textFields; ++t) add(row.text[std::size_t(t)], r.text[std::size_t(t)]);
+        row.number = r.number;
+    }
+    return LoadError::none;
+}
 
 // A file that loaded: its operand, and what a later read of it must find
 // again.
@@ -199,20 +285,10 @@ struct RecordTables::Data {
     bool* allLoaded = nullptr;
     std::string standardInput;  // "-" as read, for it cannot be read again
 
-    // Each file taken once, however named, and told so as OperandsOnce tells
-    // it, in a few bytes an operand: per operand the first of its name,
-    // whether a repeat of that name was said (on the first), and the file it
-    // loaded as; the operands by name; each file read by its identity.
-    std::vector<std::uint32_t> firstNamed;
-    std::vector<bool> told;
+    // Each file taken once, however named (and the operands found by name);
+    // per operand the file it loaded as.
+    std::optional<OperandsOnce> once;
     std::vector<std::uint32_t> loadedAs;
-    std::vector<std::uint32_t> byName;
-    struct Seen {
-        FileId id;
-        std::uint32_t operand;
-    };
-    std::vector<Seen> seen;
-    std::vector<std::uint32_t> seenSlots = std::vector<std::uint32_t>(16);  // into seen, from 1
 
     std::vector<LoadedFile> files;
     // Where each file's records begin among all records; the total last.
@@ -227,8 +303,9 @@ struct RecordTables::Data {
     std::unordered_map<std::size_t, std::size_t> keptAt;  // file -> slot of kept
     std::size_t keptMost = 0;
     std::uint64_t uses = 0;
-    Sheet scratch;        // for files read for no cursor
-    std::string problem;  // why a file could not be read again
+    Sheet scratch;                      // for files read for no cursor
+    std::string problem;                // why a file could not be read again
+    std::unique_ptr<RecordStore> slow;  // for a file that cannot be read in place
 
     bool allRead() const { return nextOperand >= operands.size(); }
     const std::string& nameOf(std::size_t file) const { return operands[files[file].operand]; }
@@ -257,9 +334,14 @@ struct RecordTables::Data {
         return row < d.size() && d[row];
     }
 
-    void takeOperands(std::span<const std::string> given);
-    void notice(const std::string& operand, const std::string& what);
-    std::uint32_t seenBefore(const FileId& id, std::uint32_t operand);
+    void takeOperands(std::span<const std::string> given, std::ostream& notices);
+    struct Load {
+        LoadError error = LoadError::none;
+        std::string problem;
+        FileId id;
+        std::size_t size = 0;  // of the file's bytes
+    };
+    Load load(const std::string& operand, Sheet& into);
     bool readNext(Sheet& into);
     bool has(Which table, std::size_t row, Sheet& into);
     bool reach(std::size_t file, Sheet& sheet);
@@ -270,52 +352,41 @@ struct RecordTables::Data {
     const ColumnIndex* index(Which table, int column);
 };
 
-void RecordTables::Data::takeOperands(std::span<const std::string> given) {
+void RecordTables::Data::takeOperands(std::span<const std::string> given, std::ostream& notices) {
     operands = given;
-    const std::size_t n = operands.size();
-    byName.resize(n);
-    for (std::size_t i = 0; i < n; ++i) byName[i] = std::uint32_t(i);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return operands[a] < operands[b]; });
-    firstNamed.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t i = byName[k];
-        firstNamed[i] =
-            k > 0 && operands[byName[k - 1]] == operands[i] ? firstNamed[byName[k - 1]] : i;
-    }
-    told.assign(n, false);
-    loadedAs.assign(n, noFile);
+    once.emplace(notices, operands);
+    loadedAs.assign(operands.size(), noFile);
 }
 
-void RecordTables::Data::notice(const std::string& operand, const std::string& what) {
-    *err << "qdl: " << visibleText(operand) << ": " << what << "; read once\n";
-}
-
-// The operand that read the file before, or noFile when none did (the file
-// then noted as read by `operand`).
-std::uint32_t RecordTables::Data::seenBefore(const FileId& id, std::uint32_t operand) {
-    const auto hashOf = [](const FileId& f) {
-        return mix(std::uint64_t(f.device) * 0x9E3779B97F4A7C15ULL ^ std::uint64_t(f.inode));
-    };
-    if (2 * (seen.size() + 1) > seenSlots.size()) {
-        seenSlots.assign(seenSlots.size() * 2, 0);
-        const std::size_t mask = seenSlots.size() - 1;
-        for (std::size_t k = 0; k < seen.size(); ++k) {
-            std::size_t at = hashOf(seen[k].id) & mask;
-            while (seenSlots[at] != 0) at = (at + 1) & mask;
-            seenSlots[at] = std::uint32_t(k + 1);
-        }
+// The operand's file read and parsed into the sheet, as loadOperand loads
+// one, into the sheet's own room.
+RecordTables::Data::Load RecordTables::Data::load(const std::string& operand, Sheet& into) {
+    into.file = none;
+    into.count = 0;
+    Load load;
+    FileRead read;
+    if (operand == "-") {
+        read = readOperand(operand, *in, load.problem);
+    } else {
+        read = readRegularFile(operand, {}, std::move(into.bytes));
+        // Read again the way that words what went wrong.
+        if (read.error != FileError::none) read = readInputFile(operand, load.problem);
     }
-    const std::size_t mask = seenSlots.size() - 1;
-    for (std::size_t at = hashOf(id) & mask;; at = (at + 1) & mask) {
-        if (seenSlots[at] == 0) {
-            seen.push_back({id, operand});
-            seenSlots[at] = std::uint32_t(seen.size());
-            return noFile;
-        }
-        const Seen& s = seen[seenSlots[at] - 1];
-        if (s.id.device == id.device && s.id.inode == id.inode) return s.operand;
+    load.id = read.id;
+    into.bytes = std::move(read.bytes);
+    if (read.error != FileError::none) {
+        into.bytes.clear();
+        load.error = LoadError::fileError;
+        return load;
     }
+    load.size = into.bytes.size();
+    LoadFault fault;
+    load.error = parseSheet(into, slow, fault);
+    if (load.error != LoadError::none) {
+        load.problem = faultText(fault, into.bytes);
+        into.count = 0;
+    }
+    return load;
 }
 
 // Reads the next operand's file that loads into `into`, telling on the way
@@ -324,29 +395,17 @@ bool RecordTables::Data::readNext(Sheet& into) {
     while (nextOperand < operands.size()) {
         const auto at = std::uint32_t(nextOperand++);
         const std::string& operand = operands[at];
-        if (const std::uint32_t first = firstNamed[at]; first != at) {
-            if (!told[first]) notice(operand, "given more than once");
-            told[first] = true;
-            continue;
-        }
-        into.file = none;
-        clearStore(*into.store, false);
-        FileLoad load = loadOperand(operand, *in, *into.store);
-        if (load.id.known()) {
-            if (const std::uint32_t before = seenBefore(load.id, at); before != noFile) {
-                if (!told[at]) notice(operand, "the same file as " + visibleText(operands[before]));
-                told[at] = true;
-                continue;
-            }
-        }
+        if (!once->newNameAt(at)) continue;
+        const Load load = this->load(operand, into);
+        if (!once->newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {
             *err << "qdl: " << visibleText(operand) << ": " << visibleText(load.problem) << "\n";
             *allLoaded = false;
             continue;
         }
-        files.push_back({at, std::uint32_t(load.bytes.size()), load.id});
-        if (operand == "-") standardInput = std::move(load.bytes);
-        firstRecord.push_back(firstRecord.back() + std::uint32_t(into.store->recordCount));
+        files.push_back({at, std::uint32_t(load.size), load.id});
+        if (operand == "-") standardInput.assign(into.bytes, 0, load.size);
+        firstRecord.push_back(firstRecord.back() + std::uint32_t(into.count));
         loadedAs[at] = std::uint32_t(files.size() - 1);
         into.file = files.size() - 1;
         return true;
@@ -372,16 +431,18 @@ bool RecordTables::Data::reach(std::size_t file, Sheet& sheet) {
     const LoadedFile& f = files[file];
     const std::string& operand = operands[f.operand];
     sheet.file = none;
-    clearStore(*sheet.store, false);
+    sheet.count = 0;
     bool same;
     if (operand == "-") {
-        same = parseDataFile(standardInput, *sheet.store) == LoadError::none;
+        sheet.bytes = standardInput;
+        LoadFault fault;
+        same = parseSheet(sheet, slow, fault) == LoadError::none;
     } else {
-        const FileLoad load = loadDataFileAt(operand, *sheet.store);
-        same = load.error == LoadError::none && load.bytes.size() == f.size &&
+        const Load load = this->load(operand, sheet);
+        same = load.error == LoadError::none && load.size == f.size &&
                load.id.device == f.id.device && load.id.inode == f.id.inode;
     }
-    if (!same || std::size_t(sheet.store->recordCount) != recordsOf(file)) {
+    if (!same || std::size_t(sheet.count) != recordsOf(file)) {
         problem = visibleText(operand) + ": changed while the query read it; run it again";
         return false;
     }
@@ -417,11 +478,8 @@ const Sheet* RecordTables::Data::keptFile(std::size_t file) {
 // The loaded file of that name, reading the files up to it; none when no file
 // of the operands has it.
 std::size_t RecordTables::Data::fileNamed(std::string_view name, Sheet& into) {
-    const auto at = std::lower_bound(
-        byName.begin(), byName.end(), name,
-        [&](std::uint32_t i, std::string_view n) { return std::string_view(operands[i]) < n; });
-    if (at == byName.end() || operands[*at] != name) return none;
-    const std::uint32_t first = *at;  // the first of the name: the one read
+    const std::size_t first = once->firstNamed(name);  // the one read of the name
+    if (first == OperandsOnce::none) return none;
     while (nextOperand <= first)
         if (!readNext(into)) break;
     return loadedAs[first] == noFile ? none : loadedAs[first];
@@ -432,7 +490,6 @@ std::size_t RecordTables::Data::fileNamed(std::string_view name, Sheet& into) {
 Value RecordTables::Data::value(Which table, std::size_t row, std::size_t file, const Sheet& sheet,
                                 int column, std::string& room) const {
     const std::string& name = nameOf(file);
-    const RecordStore& store = *sheet.store;
     Value v;
     if (column == 0) {
         v.text = name;
@@ -447,21 +504,17 @@ Value RecordTables::Data::value(Which table, std::size_t row, std::size_t file, 
             v.null = !yymm;
             v.integer = yymm.value_or(0);
         } else {
-            const int text = column - firstHeaderText;
-            v.text = utf8Of(text == 0   ? store.dataTitle
-                            : text == 1 ? store.dateLine
-                                        : store.fieldNames[std::size_t(text - 2)],
-                            room);
+            v.text = utf8Of(sheet.text(sheet.header[std::size_t(column - firstHeaderText)]), room);
         }
     } else {
         const std::size_t record = row - firstRecord[file];
         if (column == recordColumn)
             v.integer = std::int64_t(record + 1);
         else if (column == numberColumn)
-            v.real = store.record(int(record + 1)).number;
+            v.real = sheet.rows[record].number;
         else
             v.text = utf8Of(
-                store.record(int(record + 1)).text[std::size_t(column - firstRecordText)], room);
+                sheet.text(sheet.rows[record].text[std::size_t(column - firstRecordText)]), room);
     }
     return v;
 }
@@ -608,6 +661,7 @@ int closeCursor(sqlite3_vtab_cursor* cursor) {
 // to find every row then.
 std::optional<Value> keyFor(Kind kind, sqlite3_value* v) {
     constexpr double exact = 9007199254740992.0;  // 2^53: doubles hold every integer up to it
+    constexpr auto exactInteger = sqlite3_int64(exact);
     Value key;
     switch (sqlite3_value_type(v)) {
         case SQLITE_TEXT:
@@ -622,7 +676,7 @@ std::optional<Value> keyFor(Kind kind, sqlite3_value* v) {
             }
             if (kind == Kind::real) {
                 const sqlite3_int64 i = sqlite3_value_int64(v);
-                if (i < -exact || i > exact) return std::nullopt;
+                if (i < -exactInteger || i > exactInteger) return std::nullopt;
                 key.real = double(i);
                 return key;
             }
@@ -741,22 +795,52 @@ int atEnd(sqlite3_vtab_cursor* cursor) {
     return static_cast<Cursor*>(cursor)->done;
 }
 
+// The sheet holding the row's file: a scan reads each file once, into the
+// cursor's own; a lookup may come back to any. Null, with the words in
+// `problem`, when the file changed.
+const Sheet* sheetOf(Cursor& c, Data& data, std::size_t file) {
+    if (!c.chain && c.sheet.file == file) return &c.sheet;
+    return c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+}
+
 int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
     Cursor& c = *static_cast<Cursor*>(cursor);
     Table& t = c.table();
     Data& data = *t.data;
     const std::size_t file = t.which == filesTable ? c.row : c.file;
+    if (t.which == recordsTable) {  // the rows of nearly every query: no Value in between
+        const std::size_t record = c.row - data.firstRecord[file];
+        if (column == 0) {  // the operands stay
+            const std::string& name = data.nameOf(file);
+            sqlite3_result_text(context, name.data(), int(name.size()), SQLITE_STATIC);
+            return SQLITE_OK;
+        }
+        if (column == recordColumn) {
+            sqlite3_result_int64(context, sqlite3_int64(record + 1));
+            return SQLITE_OK;
+        }
+    }
     const Sheet* sheet = &c.sheet;
     if (fromTheFile(t.which, column)) {
         try {
-            // A scan reads each file once; a lookup may come back to any.
-            sheet = c.chain ? data.keptFile(file) : data.reach(file, c.sheet) ? &c.sheet : nullptr;
+            sheet = sheetOf(c, data, file);
         } catch (const std::bad_alloc&) {
             return SQLITE_NOMEM;
         }
         if (!sheet) {
             sqlite3_result_error(context, data.problem.c_str(), -1);
             return SQLITE_ERROR;
+        }
+        if (t.which == recordsTable) {
+            const Row& row = sheet->rows[c.row - data.firstRecord[file]];
+            if (column == numberColumn) {
+                sqlite3_result_double(context, row.number);
+            } else {  // copied, for the sheet holds another file later
+                const std::string_view text =
+                    utf8Of(sheet->text(row.text[std::size_t(column - firstRecordText)]), c.room);
+                sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            return SQLITE_OK;
         }
     }
     const Value v = data.value(t.which, c.row, file, *sheet, column, c.room);
@@ -773,7 +857,7 @@ int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int colum
 }
 
 int rowidOf(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
-    *id = sqlite3_int64(static_cast<Cursor*>(cursor)->row + 1);
+    *id = sqlite3_int64(static_cast<Cursor*>(cursor)->row) + 1;
     return SQLITE_OK;
 }
 
@@ -837,7 +921,8 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
     configureSqlite(true);
     sqlite3_hard_heap_limit64(memory);
     data_->indexBudget = std::size_t(memory / 4);
-    // A kept file takes its store and its texts, some 40 KiB when full.
+    // A kept file takes its bytes and where its texts lie, some 40 KiB when
+    // full.
     data_->keptMost = std::max<std::size_t>(4, std::size_t(memory / 8) / (40u << 10));
     const auto failed = [&] {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -871,7 +956,7 @@ bool RecordTables::open(std::string& problem, std::int64_t memory) {
 void RecordTables::addFiles(std::span<const std::string> operands, std::istream& in,
                             std::ostream& err, bool& allLoaded) {
     Data& data = *data_;
-    data.takeOperands(operands);
+    data.takeOperands(operands, err);
     data.in = &in;
     data.err = &err;
     data.allLoaded = &allLoaded;

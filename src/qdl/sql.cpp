@@ -300,6 +300,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
     std::optional<TableWriter> writer;
     if (columns > 0) {  // a statement without a result, as DELETE, prints nothing
         std::vector<std::string> names;
+        names.reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(s, c));
         writer.emplace(sink, *format, tableStyle(o));
         writer->columns(names);

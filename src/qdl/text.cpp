@@ -63,7 +63,7 @@ const std::array<std::string, 128> jsonEscape = [] {
     static constexpr std::pair<char, const char*> named[] = {
         {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"},
         {'\t', "\\t"}, {'\b', "\\b"},  {'\f', "\\f"}};
-    for (const auto& [c, text] : named) escape[std::size_t(c)] = text;
+    for (const auto& [c, text] : named) escape[static_cast<unsigned char>(c)] = text;
     return escape;
 }();
 

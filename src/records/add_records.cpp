@@ -157,7 +157,7 @@ ScreenId runAddNewRecord(App& app) {
             s.print(doubleRule);
             s.setColor(roles.normal);
             s.printAt(25, 1, "Is this correct ? (Y/N)");
-            correct = *waitYesNo(app.con, false);
+            correct = *waitYesNo(app.con, YesNoEsc::beeps);
         } catch (const InputClosed&) {
             keepCutShort(record, field, cutShort);
             if (!textsEmpty(record)) store.recordCount = n;
@@ -170,7 +170,7 @@ ScreenId runAddNewRecord(App& app) {
             return ScreenId::scanCurrentRecord;
         }
         s.printAt(25, 1, "Add another record ? (Y/N)");
-        if (!*waitYesNo(app.con, false)) return ScreenId::mainMenu;
+        if (!*waitYesNo(app.con, YesNoEsc::beeps)) return ScreenId::mainMenu;
         if (store.full()) {
             showFullNotice(app);
             return ScreenId::mainMenu;

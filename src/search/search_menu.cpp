@@ -23,13 +23,17 @@ const std::array<const char*, 7> searchMenuItems = {
     "7) Escape-Return to Menu",
 };
 
-void drawSearchMenu(App& app, bool restricted) {
+// The whole menu, or its two maintenance flag items alone (the first menu's
+// flag search).
+enum class SearchChoices { all, flagsOnly };
+
+void drawSearchMenu(App& app, SearchChoices choices) {
     Screen& scr = app.scr();
     const ColorRoles& roles = app.colors();
     scr.setColor(roles.frame);
     drawSingleBox(scr, 16, 20, 24, 59);
     scr.setColor(roles.normal);
-    if (restricted) {
+    if (choices == SearchChoices::flagsOnly) {
         scr.printAt(19, itemColumn, searchMenuItems[4]);
         scr.printAt(21, itemColumn, searchMenuItems[5]);
         return;
@@ -117,13 +121,14 @@ ScreenId startDueScan(App& app) {
     return ScreenId::searchLoop;
 }
 
-ScreenId chooseSearch(App& app, bool restricted) {
+ScreenId chooseSearch(App& app, SearchChoices choices) {
     for (;;) {
         const Key key = app.con.waitKey();
         if (key.is(keys::esc) || key.is('7')) return ScreenId::mainMenu;
         if (key.is('5')) return startDueScan(app);
         if (key.is('6')) return startDuePrint(app);
-        if (!restricted && key.code >= '1' && key.code <= '4') return startNameSearch(app, key.code - '0');
+        if (choices == SearchChoices::all && key.code >= '1' && key.code <= '4')
+            return startNameSearch(app, key.code - '0');
         app.con.beep();
     }
 }
@@ -134,8 +139,8 @@ ScreenId runSearchMenu(App& app) {
     app.scr().setColor(app.colors().normal);
     app.scr().clear();
     drawKeySearchNames(app);
-    drawSearchMenu(app, false);
-    return chooseSearch(app, false);
+    drawSearchMenu(app, SearchChoices::all);
+    return chooseSearch(app, SearchChoices::all);
 }
 
 ScreenId runRestrictedSearchMenu(App& app) {
@@ -145,8 +150,8 @@ ScreenId runRestrictedSearchMenu(App& app) {
     app.flagReport = FlagReportState{};
     app.scr().setColor(app.colors().normal);
     app.scr().clear();
-    drawSearchMenu(app, true);
-    return chooseSearch(app, true);
+    drawSearchMenu(app, SearchChoices::flagsOnly);
+    return chooseSearch(app, SearchChoices::flagsOnly);
 }
 
 }  // namespace quendal

@@ -65,7 +65,8 @@ ScreenId writeSettings(App& app) {
     const auto file = app.drives.dataDir() / configFileName;
     SaveWait wait(app, configFileName);
     clearFailureReason();
-    FileError error = writeConfig(file, app.config, app.configOnDisk, false, wait.pause());
+    FileError error =
+        writeConfig(file, app.config, app.configOnDisk, IfChanged::keep, wait.pause());
     if (error == FileError::changedOnDisk) {
         const std::filesystem::path found = findEntry(app.drives.dataDir(), configFileName);
         showChangedOnDisk(app, changedOnDiskText(configFileName),
@@ -81,7 +82,8 @@ ScreenId writeSettings(App& app) {
             app.con.beep();
         }
         SaveWait again(app, configFileName);
-        error = writeConfig(file, app.config, app.configOnDisk, true, again.pause());
+        error =
+            writeConfig(file, app.config, app.configOnDisk, IfChanged::overwrite, again.pause());
         if (error == FileError::lockNotHad) return stoppedWaiting(app, again, configFileName);
     }
     if (error == FileError::lockNotHad) return stoppedWaiting(app, wait, configFileName);

@@ -37,7 +37,7 @@ struct FlagReportState {
 };
 
 struct App {
-    App(Console& console, std::filesystem::path dataDir)
+    App(Console& console, const std::filesystem::path& dataDir)
         : con(console), drives(dataDir), printer(dataDir / printerFileName) {}
 
     Console& con;

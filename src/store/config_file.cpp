@@ -15,8 +15,7 @@ namespace {
 // The file as it is spelt on disk, so that qdlcolor.dat is found and rewritten
 // under its own name.
 fs::path onDisk(const fs::path& file) {
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const fs::path found = findEntry(dir, file.filename().string());
+    const fs::path found = findEntry(directoryOf(file), file.filename().string());
     return found.empty() ? file : found;
 }
 
@@ -122,8 +121,8 @@ bool writeConfig(const fs::path& file, const Config& config) {
 }
 
 FileError writeConfig(const fs::path& file, const Config& config, DiskBaseline& read,
-                      bool overwrite, const LockPause& pause) {
-    return replaceChecked(onDisk(file), configBytes(config), read, overwrite, pause);
+                      IfChanged ifChanged, const LockPause& pause) {
+    return replaceChecked(onDisk(file), configBytes(config), read, ifChanged, pause);
 }
 
 }  // namespace quendal

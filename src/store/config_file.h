@@ -40,8 +40,8 @@ std::string describe(ConfigError error);
 std::string configBytes(const Config& config);
 bool writeConfig(const std::filesystem::path& file, const Config& config);
 // The same, unless the file is `read`'s and no longer holds what was read or
-// last written (changedOnDisk) and overwrite is not set (store/sharing.h).
+// last written (changedOnDisk) and ifChanged keeps it (store/sharing.h).
 FileError writeConfig(const std::filesystem::path& file, const Config& config, DiskBaseline& read,
-                      bool overwrite, const LockPause& pause = timedPause(saveLockLimit));
+                      IfChanged ifChanged, const LockPause& pause = timedPause(saveLockLimit));
 
 }  // namespace quendal

@@ -9,15 +9,13 @@
 
 namespace quendal {
 
-namespace {
-
-// A header's count as a number of records: the whole part, held to
-// 0..maxRecords, so that no slot past the store is ever touched.
 int recordCountOf(double announced) {
     if (!(announced > 0)) return 0;
     if (announced >= maxRecords) return maxRecords;
     return static_cast<int>(std::trunc(announced));
 }
+
+namespace {
 
 int writtenCount(const RecordStore& store) {
     return store.recordCount < 0 ? 0 : std::min(store.recordCount, maxRecords);
@@ -270,13 +268,13 @@ LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* faul
     return error;
 }
 
-FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite,
+FileError writeDataFile(const Drives& drives, RecordStore& store, IfChanged ifChanged,
                         const LockPause& pause) {
     std::filesystem::path path;
     if (const FileError e = drives.locate(store.workingPath, path); e != FileError::none) return e;
     std::string bytes = dataFileBytes(store);
     const FileError error =
-        replaceChecked(path, bytes, store.onDisk, overwrite, pause, drives.dataDir());
+        replaceChecked(path, bytes, store.onDisk, ifChanged, pause, drives.dataDir());
     if (error == FileError::none) {
         store.savedBytes = std::move(bytes);
         store.savedBytesAsRead = false;

@@ -40,6 +40,10 @@ struct LoadFault {
 // "record 3, item 7: not a number", "header, item 2: ...".
 std::string describe(const LoadFault& fault);
 
+// A header's record count as a number of records: the whole part, held to
+// 0..maxRecords, so that no slot past the store is ever touched.
+int recordCountOf(double announced);
+
 // Reads the header and the records it announces into the store, without
 // clearing it first. The count is kept within 0..maxRecords. A file that ends
 // early leaves what was read before its end; a garbled file leaves the store
@@ -52,11 +56,12 @@ LoadError parseDataFile(std::string_view bytes, RecordStore& store, LoadFault* f
 // holds in store.savedBytes and savedPath, and its bytes on disk in
 // store.onDisk (a load that read nothing, or a garbled file, leaves them).
 // A save over the file of store.onDisk that no longer holds those bytes
-// writes nothing (changedOnDisk) unless overwrite is set; pause serves the
+// writes nothing (changedOnDisk) unless ifChanged overwrites; pause serves the
 // wait for another copy's save of the file (replaceChecked).
 LoadError readDataFile(const Drives& drives, RecordStore& store, LoadFault* fault = nullptr,
                        const BeforeWait& beforeWait = {});
-FileError writeDataFile(const Drives& drives, RecordStore& store, bool overwrite = false,
+FileError writeDataFile(const Drives& drives, RecordStore& store,
+                        IfChanged ifChanged = IfChanged::keep,
                         const LockPause& pause = timedPause(saveLockLimit));
 
 // Takes the store as it is now for what its file holds.

@@ -24,8 +24,11 @@
 #include <string>
 #include <tuple>
 
+#include "store/blanks.h"
+#include "store/host_name.h"
 #include "store/limits.h"
 #include "store/plain_paths.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 
@@ -47,12 +50,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
     return true;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // A blank ends a name for DOS, so one inside a name is refused too.
@@ -155,17 +152,6 @@ bool readAll(int fd, std::string& bytes, std::size_t expected, const BeforeWait*
     }
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;  // nothing written and no error: the disk's fault
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::atomic<unsigned> tempCounter{0};
 
 constexpr const char* tempSuffix = ".tmp";
@@ -183,8 +169,7 @@ bool hostChar(char c) {
 // hyphens, anything else an underline, so that no point splits it. Read at
 // each save, as a machine may be renamed while the program runs.
 std::string hostTag() {
-    char buf[256] = {};
-    std::string tag = ::gethostname(buf, sizeof buf - 1) == 0 ? buf : "";
+    std::string tag = hostName();
     if (tag.size() > maxHostChars) tag.resize(maxHostChars);
     for (char& c : tag)
         if (!hostChar(c)) c = '_';
@@ -476,7 +461,7 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    const fs::path exact = dir / std::string(name);
+    fs::path exact = dir / std::string(name);
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
     // Read with readdir rather than a directory_iterator, which makes a path
@@ -496,10 +481,6 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
 }
 
 namespace {
-
-fs::path directoryOf(const fs::path& p) {
-    return p.has_parent_path() ? p.parent_path() : fs::path(".");
-}
 
 // Whether a link may be followed: this user's, root's (whom every user
 // trusts already) or the data directory's owner's, whose directory it is.
@@ -725,58 +706,110 @@ FileError writeFileAtomic(const fs::path& target, std::string_view bytes, bool r
     return file.commit();
 }
 
+// The steps of an atomic save, in the order AtomicFile takes them.
+namespace {
+
+// The file a save of requested writes: where its links lead. A link is saved
+// through onto its target, and stays a link; a link that leads nowhere (or
+// round in a loop), or that may not be followed, is not saved over. Links in
+// the directory part are judged too: a drive, or a directory a link leads
+// through, may be another user's link. Empty where the save may not go on.
+fs::path saveTarget(const fs::path& requested, const fs::path& dataDir) {
+    fs::path target = followPermittedLinks(requested, dataDir);
+    if (target.empty()) return {};
+    struct stat link {};
+    if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat end {};
+        if (::lstat(target.c_str(), &end) != 0) {
+            noteFailure(errno, target);
+            return {};
+        }
+    }
+    return target;
+}
+
+// none where target may be written: nothing is there, or a regular file that
+// replace allows and this process may replace; else exists or writeFailed,
+// the reason noted.
+FileError checkReplace(const fs::path& target, bool replace) {
+    struct stat old {};
+    if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
+    const bool hasOld = ::stat(target.c_str(), &old) == 0;
+    if (!hasOld && errno != ENOENT) {
+        noteFailure(errno, target);
+        return FileError::writeFailed;
+    }
+    if (hasOld && !S_ISREG(old.st_mode)) {
+        if (S_ISDIR(old.st_mode)) noteFailure(EISDIR, target);
+        return FileError::writeFailed;
+    }
+    if (hasOld && !mayReplace(target, old)) {
+        noteFailure(errno, target);
+        return FileError::writeFailed;
+    }
+    return FileError::none;
+}
+
+// A new temporary file beside target, its name in temp, after the stale
+// ones a killed save of target left are gone; -1 with the reason noted, temp
+// then empty.
+int makeTemporary(const fs::path& target, fs::path& temp) {
+    const fs::path dir = directoryOf(target);
+    const std::string base = target.filename().string();
+    const std::string host = hostTag();
+    removeStaleTemporaries(dir, base, host);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(tempCounter++) + tempSuffix);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        noteFailure(errno, temp);
+        temp.clear();
+    }
+    return fd;
+}
+
+// Gives the temporary file the owner, group and mode of the file it
+// replaces as that is now (the writing may have taken a while), or gives a
+// new file to the office.
+void takeOwnerAndMode(int fd, const fs::path& target, bool replace) {
+    struct stat old {};
+    if (!replace || ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+        shareNewFile(fd, target);
+        return;
+    }
+    // The owner and group stay where the process may keep them (an ordinary
+    // user can keep at most a group of its own); the mode after that, as a
+    // change of owner clears set-id bits. Some file systems (FAT) refuse
+    // both; the content matters more.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the file keeps this process's owner and group.
+    }
+    (void)::fchmod(fd, old.st_mode & 07777);
+}
+
+// Gives the complete temporary file target's name: over the old file, or,
+// without replace, only where none has appeared meanwhile (errno EEXIST).
+bool putInPlace(const fs::path& temp, const fs::path& target, bool replace) {
+    return replace ? ::rename(temp.c_str(), target.c_str()) == 0 : placeNew(temp, target);
+}
+
+}  // namespace
+
 FileError AtomicFile::open(const fs::path& requested, bool replace, const fs::path& dataDir) {
     abandon();
     clearFailureReason();
     writeError_ = 0;
     replace_ = replace;
-    // A link is saved through onto its target, and stays a link; a link that
-    // leads nowhere (or round in a loop), or that may not be followed, is not
-    // saved over. Links in the directory part are judged too: a drive, or a
-    // directory a link leads through, may be another user's link.
-    target_ = followPermittedLinks(requested, dataDir);
+    target_ = saveTarget(requested, dataDir);
     if (target_.empty()) return FileError::writeFailed;
-    struct stat link {};
-    if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        struct stat end {};
-        if (::lstat(target_.c_str(), &end) != 0) {
-            noteFailure(errno, target_);
-            return FileError::writeFailed;
-        }
-    }
-    const fs::path dir = directoryOf(target_);
-    const std::string base = target_.filename().string();
-
-    struct stat old {};
-    if (!replace && ::lstat(target_.c_str(), &old) == 0) return FileError::exists;
-    const bool hasOld = ::stat(target_.c_str(), &old) == 0;
-    if (!hasOld && errno != ENOENT) {
-        noteFailure(errno, target_);
-        return FileError::writeFailed;
-    }
-    if (hasOld && !S_ISREG(old.st_mode)) {
-        if (S_ISDIR(old.st_mode)) noteFailure(EISDIR, target_);
-        return FileError::writeFailed;
-    }
-    if (hasOld && !mayReplace(target_, old)) {
-        noteFailure(errno, target_);
-        return FileError::writeFailed;
-    }
-
-    const std::string host = hostTag();
-    removeStaleTemporaries(dir, base, host);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(tempCounter++) + tempSuffix);
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-        noteFailure(errno, temp_);
-        temp_.clear();
-        return FileError::writeFailed;
-    }
-    return FileError::none;
+    if (const FileError e = checkReplace(target_, replace); e != FileError::none) return e;
+    fd_ = makeTemporary(target_, temp_);
+    return fd_ < 0 ? FileError::writeFailed : FileError::none;
 }
 
 bool AtomicFile::write(std::string_view bytes) {
@@ -801,26 +834,12 @@ FileError AtomicFile::commit() {
         abandon();
         return FileError::writeFailed;
     }
-    // The file it replaces as it is now: the writing may have taken a while.
-    struct stat old {};
-    if (replace_ && ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // The owner and group stay where the process may keep them (an
-        // ordinary user can keep at most a group of its own); the mode after
-        // that, as a change of owner clears set-id bits. Some file systems
-        // (FAT) refuse both; the content matters more.
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0 &&
-            ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Neither: the file keeps this process's owner and group.
-        }
-        (void)::fchmod(fd_, old.st_mode & 07777);
-    } else {
-        shareNewFile(fd_, target_);
-    }
+    takeOwnerAndMode(fd_, target_, replace_);
     if (::fsync(fd_) != 0) return fail(temp_);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail(temp_);
-    if (replace_ ? ::rename(temp_.c_str(), target_.c_str()) != 0 : !placeNew(temp_, target_)) {
+    if (!putInPlace(temp_, target_, replace_)) {
         if (errno == EEXIST) {
             abandon();
             return FileError::exists;
@@ -861,7 +880,7 @@ namespace {
 // removals into one's own directories.
 fs::path driveDirectory(const fs::path& dataDir, char drive) {
     if (drive == 'C') return isDirectoryAt(dataDir) ? dataDir : fs::path{};
-    const fs::path dir = findEntry(dataDir, std::string(1, drive));
+    fs::path dir = findEntry(dataDir, std::string(1, drive));
     if (dir.empty()) return {};
     const fs::path end = followPermittedLinks(dir, dataDir);
     if (end.empty() || !isDirectoryAt(end)) return {};

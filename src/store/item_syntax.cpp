@@ -161,6 +161,27 @@ ItemStatus ItemReader::readTextSlowly(std::string& into) {
     return closed ? ItemStatus::ok : ItemStatus::unclosedText;
 }
 
+// The branch of readTextSlowly that reads a closed text without a quote
+// inside, and no other.
+bool ItemReader::viewTextSlowly(std::string_view& into) {
+    const char* const data = in_.data();
+    const char* const end = data + in_.size();
+    const char* p = data + pos_;
+    while (p < end && *p == ' ') ++p;
+    if (p == end || *p != quote) return false;
+    const char* const body = p + 1;
+    const char* const q = itemText::findQuote(body, end);
+    if (q == end || (q + 1 != end && q[1] == quote)) return false;
+    const bool comma = q + 1 < end && q[1] == ',';
+    pos_ = std::size_t(q + 1 - data) + (comma ? 1 : 0);
+    into = {body, std::size_t(q - body)};
+    if (!comma) {
+        skipBlanksAndTabs();
+        consumeSeparator();
+    }
+    return true;
+}
+
 namespace {
 
 // A plain decimal from p on: a sign, then up to 15 digits with at most one

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quendal {
 
@@ -45,9 +48,18 @@ double numberValue(std::string_view item);
 
 namespace itemText {
 
-// The first quote from p on, or end when there is none: eight bytes at a
-// time, as most texts are shorter than a call to memchr is worth.
-inline const char* findQuote(const char* p, const char* end) {
+// The first quote from p on, or end when there is none: sixteen bytes at a
+// time where the processor compares as many at once, then eight, as most
+// texts are shorter than a call to memchr is worth.
+[[gnu::always_inline]] inline const char* findQuote(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quotes16 = _mm_set1_epi8('"');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int marks = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes16));
+        if (marks != 0) return p + std::countr_zero(unsigned(marks));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101u;
         constexpr std::uint64_t quotes = ones * static_cast<unsigned char>('"');
@@ -97,11 +109,30 @@ public:
     }
     ItemStatus readNumber(double& into);
 
+    // readText's read of a text that is quoted and holds no quote, as nearly
+    // every one is: the text as the input's own bytes, nothing copied. False,
+    // with nothing read, for any other item (readText reads it then).
+    [[gnu::always_inline]] bool viewText(std::string_view& into) {
+        const char* const data = in_.data();
+        const char* const end = data + in_.size();
+        if (pos_ < in_.size() && data[pos_] == '"') {
+            const char* const body = data + pos_ + 1;
+            const char* const q = itemText::findQuote(body, end);
+            if (end - q >= 2 && q[1] == ',') {
+                pos_ = std::size_t(q + 2 - data);
+                into = {body, std::size_t(q - body)};
+                return true;
+            }
+        }
+        return viewTextSlowly(into);
+    }
+
     // The byte at which the next read starts.
     std::size_t offset() const { return pos_; }
 
 private:
     ItemStatus readTextSlowly(std::string& into);
+    bool viewTextSlowly(std::string_view& into);
     static void assignText(std::string& into, const char* p, std::size_t n);
     void skipBlanks();
     void skipBlanksAndTabs();

@@ -67,7 +67,7 @@ Alignment align(const std::vector<const Record*>& base, std::vector<const Record
     std::vector<char> same(static_cast<std::size_t>(n) * m);
     auto eq = [&](int i, int j) -> char& { return same[static_cast<std::size_t>(i) * m + j]; };
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) eq(i, j) = sameRecord(*base[i], *d[j]);
+        for (int j = 0; j < m; ++j) eq(i, j) = char(sameRecord(*base[i], *d[j]));
 
     // Longest common run, from the ends so the walk below goes forward.
     std::vector<int> lcs(static_cast<std::size_t>(n + 1) * (m + 1), 0);

@@ -51,6 +51,11 @@ inline bool entryExists(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The directory that holds path: its parent, "." for a bare name.
+inline std::filesystem::path directoryOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // The path as path::lexically_normal gives it: one '/' between names, no
 // "." and no name followed by "..", no ".." after the root, "." for a path
 // that comes to nothing ("" and a path of slashes alone stay as they are); a

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/drives.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 
@@ -63,18 +64,9 @@ bool Printer::write(std::string_view bytes) const {
         ::close(fd);
         return false;
     }
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        ++writeCalls_;
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            noteFailure(n < 0 ? errno : EIO, file_);
-            ok = false;
-        } else {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
+    ++writeCalls_;
+    bool ok = writeAll(fd, bytes);
+    if (!ok) noteFailure(errno, file_);
     if (::close(fd) != 0 && ok) {
         noteFailure(errno, file_);
         ok = false;

@@ -16,7 +16,8 @@ public:
     // fails at once. Once opened, a write waits for a slow reader. A file it
     // makes is the office's, as shareNewFile makes it.
     bool write(std::string_view bytes) const;
-    // The write calls made so far, for the benchmark.
+    // How many times write above has written, for the benchmark: on a plain
+    // file each is one system call, which takes the bytes all at once.
     long writeCalls() const { return writeCalls_; }
 
 private:

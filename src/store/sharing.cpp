@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/host_name.h"
 #include "store/plain_paths.h"
 
 namespace quendal {
@@ -35,10 +36,6 @@ int failLocksWith = 0;
 
 std::string upperName(const fs::path& file) {
     return asciiUpper(file.filename().string());
-}
-
-fs::path directoryOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
 // One lock call, never waiting: a wait is the caller's, with its own limit.
@@ -104,18 +101,22 @@ bool isLockFile(int fd) {
     return ::fstat(fd, &st) == 0 && isLockFile(st);
 }
 
+// Whether opening a lock file makes it where there is none: a look at who
+// holds a file does not, a hold or a save does.
+enum class MissingLockFile { stays, isMade };
+
 // The lock file of file, opened for reading and writing where this copy may
-// (made where missing and `create`), else for reading; -1 where neither can
-// be had. Never a link or anything but a plain file, which could block or
+// (made where missing as `missing` says), else for reading; -1 where neither
+// can be had. Never a link or anything but a plain file, which could block or
 // act on being opened.
-int openLockFile(const fs::path& file, bool create) {
+int openLockFile(const fs::path& file, MissingLockFile missing) {
     const fs::path lock = lockFileFor(file);
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st {};
         if (::lstat(lock.c_str(), &st) == 0 && !isLockFile(st)) return -1;
         int fd = ::open(lock.c_str(), O_RDWR | flags);
-        if (fd < 0 && errno == ENOENT && create) {
+        if (fd < 0 && errno == ENOENT && missing == MissingLockFile::isMade) {
             fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
             if (fd < 0 && errno == EEXIST) continue;  // made by another copy just now
             if (fd >= 0) shareWithWriters(fd, file);
@@ -134,12 +135,6 @@ int openLockFile(const fs::path& file, bool create) {
 std::string loginName() {
     if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
     return std::to_string(::geteuid());
-}
-
-std::string hostName() {
-    std::array<char, 256> buf{};
-    if (::gethostname(buf.data(), buf.size() - 1) != 0) return {};
-    return buf.data();
 }
 
 // Tabs and line ends would break the record; a name never holds them.
@@ -310,7 +305,7 @@ std::string sinceClock(std::time_t since) {
 std::string sinceDayAndClock(std::time_t since, std::time_t now) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::string clock = sinceClock(since);
+    std::string clock = sinceClock(since);
     struct tm then {
     }, today{};
     if (clock.empty() || !::localtime_r(&since, &then) || !::localtime_r(&now, &today))
@@ -320,7 +315,7 @@ std::string sinceDayAndClock(std::time_t since, std::time_t now) {
 }
 
 std::optional<Holder> findHolder(const fs::path& file) {
-    const int fd = openLockFile(file, false);
+    const int fd = openLockFile(file, MissingLockFile::stays);
     if (fd < 0) return std::nullopt;
     std::optional<Holder> found;
     int named = 0;
@@ -370,7 +365,7 @@ std::optional<Holder> findHolder(const fs::path& file) {
 bool FileHold::take(const fs::path& file, std::time_t since) {
     if (fd_ >= 0 && lockFileFor(file) == lockFile_) return true;
     release();
-    const int fd = openLockFile(file, true);
+    const int fd = openLockFile(file, MissingLockFile::isMade);
     if (fd < 0) return false;
     // A slot for this copy's name first, so whoever sees the hold finds it.
     for (int k = 0; k < slotCount; ++k) {
@@ -463,7 +458,7 @@ LockFileState lockFileState(const fs::path& file) {
 }
 
 SaveLock::SaveLock(const fs::path& file, const LockPause& pause) : file_(file) {
-    const int fd = openLockFile(file, true);
+    const int fd = openLockFile(file, MissingLockFile::isMade);
     if (fd < 0) return;
     // The pause may throw (the screen's, at a hang-up): the lock file is
     // closed on every way out but the one that keeps it.
@@ -505,10 +500,10 @@ SaveLock::~SaveLock() {
 }
 
 FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBaseline& baseline,
-                         bool overwrite, const LockPause& pause, const fs::path& dataDir) {
+                         IfChanged ifChanged, const LockPause& pause, const fs::path& dataDir) {
     SaveLock lock(file, pause);
     if (lock.stopped()) return FileError::lockNotHad;
-    if (!overwrite && baseline.file == diskIdentity(file)) {
+    if (ifChanged == IfChanged::keep && baseline.file == diskIdentity(file)) {
         const FileRead now = readRegularFile(file);
         if (now.error == FileError::none && now.bytes != baseline.bytes)
             return FileError::changedOnDisk;

@@ -143,16 +143,21 @@ private:
     bool stopped_ = false;
 };
 
+// What a save does with a file that another copy has changed since this one
+// read or last wrote it: keeps it, writing nothing (changedOnDisk), or
+// overwrites it, as the user chose after being told.
+enum class IfChanged { keep, overwrite };
+
 // Replaces file with bytes as writeFileAtomic does, under the save lock: the
 // check and the rename are one step for every copy that shares the
-// directory. Unless overwrite is set, a file that is baseline's and no longer
+// directory. With IfChanged::keep, a file that is baseline's and no longer
 // holds baseline's bytes is left as it is (changedOnDisk); a file removed
 // meanwhile is written again. A wait for the lock that pause stopped writes
 // nothing (lockNotHad). After a save, baseline is what was written and this
 // copy the file's last writer. Links on the way to file are judged from
 // dataDir, as writeFileAtomic judges them.
 FileError replaceChecked(const std::filesystem::path& file, std::string_view bytes,
-                         DiskBaseline& baseline, bool overwrite,
+                         DiskBaseline& baseline, IfChanged ifChanged,
                          const LockPause& pause = timedPause(saveLockLimit),
                          const std::filesystem::path& dataDir = {});
 

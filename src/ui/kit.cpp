@@ -197,12 +197,12 @@ void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col
     s.setColor(roles.normal);
 }
 
-std::optional<bool> waitYesNo(Console& con, bool escAllowed) {
+std::optional<bool> waitYesNo(Console& con, YesNoEsc esc) {
     for (;;) {
         const Key k = con.waitKey();
         if (k.letter('Y')) return true;
         if (k.letter('N')) return false;
-        if (escAllowed && k.is(keys::esc)) return std::nullopt;
+        if (esc == YesNoEsc::cancels && k.is(keys::esc)) return std::nullopt;
         con.beep();
     }
 }

@@ -96,9 +96,11 @@ void drawKeyLegendAt(Console& con, const ColorRoles& roles, int row, int col, st
 void drawBracketedLegend(Console& con, const ColorRoles& roles, int row, int col,
                          std::string_view line);
 
-// One key, not echoed: Y/y gives true, N/n false; Esc gives nullopt when
-// escAllowed. Every other key beeps and the wait goes on.
-std::optional<bool> waitYesNo(Console& con, bool escAllowed);
+// What Esc does at a yes-or-no question: beeps as any other key, or cancels.
+enum class YesNoEsc { beeps, cancels };
+// One key, not echoed: Y/y gives true, N/n false; Esc gives nullopt where it
+// cancels. Every other key beeps and the wait goes on.
+std::optional<bool> waitYesNo(Console& con, YesNoEsc esc);
 
 // A line ended by Enter; what is typed is echoed and ignored. The echo stays on
 // the cursor's row and never passes lastCol, so it cannot run over the frame

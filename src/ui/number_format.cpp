@@ -47,7 +47,7 @@ std::string magnitudeText(double magnitude) {
     if (e >= -1 && e < significantDigits) {
         std::string whole, fraction;
         if (e >= 0) {
-            const auto wholeCount = static_cast<std::size_t>(e + 1);
+            const auto wholeCount = static_cast<std::size_t>(e) + 1;
             whole = d.digits.substr(0, wholeCount);
             if (whole.size() < wholeCount) whole.append(wholeCount - whole.size(), '0');
             if (d.digits.size() > wholeCount) fraction = d.digits.substr(wholeCount);
@@ -228,22 +228,24 @@ double leadingNumber(std::string_view text) {
 DecimalRead decimalValue(std::string_view text, double& value) {
     std::size_t i = 0;
     bool nonZero = false;
-    const auto digits = [&](bool ofMantissa) {
+    // The mantissa's digits say whether the value is zero; the exponent's do not.
+    enum class Part { mantissa, exponent };
+    const auto digits = [&](Part part) {
         const std::size_t from = i;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            if (ofMantissa && text[i] != '0') nonZero = true;
+            if (part == Part::mantissa && text[i] != '0') nonZero = true;
         return i - from;
     };
-    std::size_t mantissa = digits(true);
+    std::size_t mantissa = digits(Part::mantissa);
     if (i < text.size() && text[i] == '.') {
         ++i;
-        mantissa += digits(true);
+        mantissa += digits(Part::mantissa);
     }
     if (mantissa == 0) return DecimalRead::invalid;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits(false) == 0) return DecimalRead::invalid;
+        if (digits(Part::exponent) == 0) return DecimalRead::invalid;
     }
     if (i != text.size()) return DecimalRead::invalid;
     // strtod wants the text ended by a NUL; an item is short.

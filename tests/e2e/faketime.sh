@@ -5,8 +5,11 @@ source "$(dirname "$0")/lib/session.bash" "$@"
 command -v faketime >/dev/null || { echo "faketime is not installed (.ci/run installs it)" >&2; exit 1; }
 REAL_BIN=$BIN
 BIN=$E2E_DIR/under-faketime
+# faketime preloads its library ahead of everything, which AddressSanitizer
+# refuses unless told that its runtime need not come first.
 cat >"$BIN" <<WRAP
 #!/bin/sh
+export ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}verify_asan_link_order=0"
 exec faketime '1988-06-15 10:00:00' "$REAL_BIN" "\$@"
 WRAP
 chmod +x "$BIN"

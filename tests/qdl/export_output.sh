@@ -10,7 +10,7 @@ if /usr/bin/time -f %M -o /dev/null true 2>/dev/null; then TIME=/usr/bin/time; f
 # The peak resident set in KB of export into a file.
 peak_of() {
     if [ -z "$TIME" ]; then echo 0; return; fi
-    "$TIME" -f %M -o rss "$QDL" export "$@" >/dev/null 2>&1 || true
+    ASAN_OPTIONS=$PEAK_ASAN_OPTIONS "$TIME" -f %M -o rss "$QDL" export "$@" >/dev/null 2>&1 || true
     tail -1 rss
 }
 

@@ -17,7 +17,7 @@ run() {
     rm -f 1001.FFF
     set +e
     if [ -n "$TIME" ]; then
-        "$TIME" -f %M -o rss "$QDL" import "$@" <"$input" 2>err
+        ASAN_OPTIONS=$PEAK_ASAN_OPTIONS "$TIME" -f %M -o rss "$QDL" import "$@" <"$input" 2>err
     else
         "$QDL" import "$@" <"$input" 2>err
     fi
@@ -33,7 +33,8 @@ run_piped() {
     rm -f 1001.FFF
     set +e
     if [ -n "$TIME" ]; then
-        bash -c "$generate" | "$TIME" -f %M -o rss "$QDL" import "$@" 2>err
+        bash -c "$generate" |
+            ASAN_OPTIONS=$PEAK_ASAN_OPTIONS "$TIME" -f %M -o rss "$QDL" import "$@" 2>err
     else
         bash -c "$generate" | "$QDL" import "$@" 2>err
     fi

@@ -63,7 +63,10 @@ awk -v dir=many 'BEGIN {
         }
 }'
 cd many
-peak() { /usr/bin/time -f %M -o "$WORK/rss" "$QDL" export -f sqlite --force -o "$WORK/many.db" "$@" && cat "$WORK/rss"; }
+peak() {
+    ASAN_OPTIONS=$PEAK_ASAN_OPTIONS /usr/bin/time -f %M -o "$WORK/rss" \
+        "$QDL" export -f sqlite --force -o "$WORK/many.db" "$@" && cat "$WORK/rss"
+}
 if [ -x /usr/bin/time ]; then
     small=$(peak $(ls | head -100))
     large=$(peak *)

@@ -88,11 +88,11 @@ void KeyDecoder::define(std::string_view sequence, Key key) {
 
 void KeyDecoder::feed(std::string_view bytes) {
     held_.append(bytes);
-    decode(false);
+    decode(Incomplete::waits);
 }
 
 void KeyDecoder::flush() {
-    decode(true);
+    decode(Incomplete::isTaken);
     skipping_ = false;
 }
 
@@ -105,7 +105,7 @@ std::optional<Key> KeyDecoder::next() {
 
 // Each byte is decoded once; only a sequence still waiting for its end (at
 // most maxSequence bytes) is looked at again by the next feed.
-void KeyDecoder::decode(bool final) {
+void KeyDecoder::decode(Incomplete incomplete) {
     const std::string_view all = held_;
     std::size_t pos = 0;
     while (pos < all.size()) {
@@ -126,9 +126,9 @@ void KeyDecoder::decode(bool final) {
         std::size_t used = 1;
         Step step = Step::done;
         if (b == std::uint8_t(esc)) {
-            step = decodeEscape(all.substr(pos), final, used);
+            step = decodeEscape(all.substr(pos), incomplete, used);
         } else if (b >= 0x80) {
-            step = decodeUtf8(all.substr(pos), final, used);
+            step = decodeUtf8(all.substr(pos), incomplete, used);
         } else {
             ++work_;
             if (b == 127)
@@ -143,7 +143,9 @@ void KeyDecoder::decode(bool final) {
     held_.erase(0, pos);
 }
 
-KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, Incomplete incomplete,
+                                          std::size_t& used) {
+    const bool waits = incomplete == Incomplete::waits;
     std::size_t best = 0;
     Key bestKey;
     bool longer = false;  // the bytes held begin a longer defined sequence
@@ -156,7 +158,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::s
         else if (seq.size() > best)
             best = seq.size(), bestKey = key;
     }
-    if (longer && !final) return Step::wait;
+    if (longer && waits) return Step::wait;
     if (best > 0) {
         keys_.push_back(bestKey);
         used = best;
@@ -167,11 +169,11 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::s
         used = 1;
         return Step::done;
     };
-    if (s.size() < 2) return final ? loneEsc() : Step::wait;
+    if (s.size() < 2) return waits ? Step::wait : loneEsc();
     const char intro = s[1];
     if (intro != '[' && intro != 'O') return loneEsc();  // Esc, then a key typed after it
     if (intro == '[' && s.size() >= 3 && s[2] == '[') {  // Linux console F1-F5
-        if (s.size() < 4) return final ? loneEsc() : Step::wait;
+        if (s.size() < 4) return waits ? Step::wait : loneEsc();
         const char f = s[3];
         used = 4;
         if (f >= 'A' && f <= 'E') keys_.push_back(Key::ext(std::uint8_t(scan::f1 + f - 'A')));
@@ -186,7 +188,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::s
         used = i;
         return Step::skip;
     }
-    if (i == s.size()) return final ? loneEsc() : Step::wait;
+    if (i == s.size()) return waits ? Step::wait : loneEsc();
     const char fin = s[i];
     if (fin < 0x40 || fin > 0x7e) return loneEsc();
     const auto key = intro == '[' ? csiKey(s.substr(2, i - 2), fin) : ss3Key(fin);
@@ -195,7 +197,8 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final, std::s
     return Step::done;
 }
 
-KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, Incomplete incomplete,
+                                        std::size_t& used) {
     const auto b = std::uint8_t(s[0]);
     ++work_;
     used = 1;
@@ -206,7 +209,7 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool final, std::siz
     char32_t cp = 0;
     const Utf8Step step = quendal::decodeUtf8(s, cp, used);
     work_ += used - 1;
-    if (step == Utf8Step::incomplete && !final) return Step::wait;
+    if (step == Utf8Step::incomplete && incomplete == Incomplete::waits) return Step::wait;
     if (step == Utf8Step::ok) emitChar(cp);
     return Step::done;
 }

@@ -54,11 +54,14 @@ class KeyDecoder {
 
   private:
     enum class Step { done, wait, skip };
-    void decode(bool final);
+    // What bytes that more bytes could complete do: wait for them (feed), or
+    // are taken as they stand (flush).
+    enum class Incomplete { waits, isTaken };
+    void decode(Incomplete incomplete);
     // Each takes the bytes from the one to decode on and sets used to the
     // bytes it took.
-    Step decodeEscape(std::string_view s, bool final, std::size_t& used);
-    Step decodeUtf8(std::string_view s, bool final, std::size_t& used);
+    Step decodeEscape(std::string_view s, Incomplete incomplete, std::size_t& used);
+    Step decodeUtf8(std::string_view s, Incomplete incomplete, std::size_t& used);
     void emitChar(char32_t ch);
 
     bool utf8_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ui/console/terminal/terminal_presenter.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 
@@ -36,20 +37,9 @@ char resumeBytes[256];
 std::size_t resumeLength = 0;
 volatile std::sig_atomic_t terminalActive = 0;
 
-// Async-signal-safe.
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= std::size_t(n);
-    }
-}
-
 void wake() {
     const int saved = errno;
-    if (wakePipe[1] >= 0) writeAll(wakePipe[1], "", 1);  // a full pipe already wakes
+    if (wakePipe[1] >= 0) writeAll(wakePipe[1], {"", 1});  // a full pipe already wakes
     errno = saved;
 }
 
@@ -81,7 +71,7 @@ void handle(int sig, void (*handler)(int), int flags) {
 // (SA_RESETHAND has already restored the default action).
 void onFatal(int sig) {
     if (terminalActive && savedFd >= 0) {
-        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);  // where the screen is written
+        writeAll(STDOUT_FILENO, {restoreBytes, restoreLength});  // where the screen is written
         tcsetattr(savedFd, TCSANOW, &savedTermios);
     }
     raise(sig);
@@ -107,7 +97,7 @@ void onSuspend(int) {
     const int saved = errno;
     const bool active = terminalActive && savedFd >= 0;
     if (active) {
-        writeAll(STDOUT_FILENO, restoreBytes, restoreLength);
+        writeAll(STDOUT_FILENO, {restoreBytes, restoreLength});
         tcsetattr(savedFd, TCSADRAIN, &savedTermios);
     }
     std::signal(SIGTSTP, SIG_DFL);
@@ -119,7 +109,7 @@ void onSuspend(int) {
     handle(SIGTSTP, onSuspend, 0);
     if (active && terminalActive) {
         if (rawSet) tcsetattr(savedFd, TCSADRAIN, &rawTermios);
-        writeAll(STDOUT_FILENO, resumeBytes, resumeLength);
+        writeAll(STDOUT_FILENO, {resumeBytes, resumeLength});
     }
     resumeFlag = 1;
     wake();

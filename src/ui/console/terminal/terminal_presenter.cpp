@@ -28,6 +28,7 @@
 #include "ui/console/screen.h"
 #include "ui/console/terminal/signals.h"
 #include "ui/console/terminal/terminfo.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 
@@ -117,14 +118,8 @@ int msUntil(Clock::time_point t) {
 }
 
 // Writes all of it to the terminal; a terminal that has gone away takes nothing.
-void writeOut(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += std::size_t(n);
-    }
+void writeOut(std::string_view bytes) {
+    (void)writeAll(STDOUT_FILENO, bytes);
 }
 
 // The codes of the terminal terminfo has described.
@@ -171,7 +166,7 @@ TerminalCodes terminalCodes(bool utf8) {
     // it) in the line-drawing set, else an ASCII stand-in.
     std::array<char, 128> acsChar{};
     std::array<bool, 128> acsAlt{};
-    for (const auto& a : acsAscii) acsChar[std::size_t(a[0])] = a[1];
+    for (const auto& a : acsAscii) acsChar[static_cast<unsigned char>(a[0])] = a[1];
     const std::string acsc = terminfoRaw("acsc");
     for (std::size_t k = 0; k + 1 < acsc.size(); k += 2) {
         const auto letter = std::size_t(static_cast<unsigned char>(acsc[k]));
@@ -187,7 +182,7 @@ TerminalCodes terminalCodes(bool utf8) {
         } else if (code >= 32 && code < 127) {
             g = char(code);
         } else if (acsLetter[i] != 0) {
-            const auto letter = std::size_t(acsLetter[i]);
+            const auto letter = std::size_t(static_cast<unsigned char>(acsLetter[i]));
             g = acsChar[letter];
             t.lineDrawing[i] = acsAlt[letter] && !t.lineDrawingOn.empty();
         } else if (int b = wctob(wint_t(cp437ToUnicode(std::uint8_t(code)))); b >= 160) {
@@ -235,7 +230,10 @@ struct TerminalPresenter::Impl {
     bool inputWaiting() const { return decoder.ready() || inputReadable(); }
     void redrawAll();
     void resize();
-    void fitTerminal(bool redraw);
+    // Whether a terminal large enough has the whole model drawn again, or
+    // only one that was too small until now.
+    enum class Redraw { ifWasTooSmall, always };
+    void fitTerminal(Redraw redraw);
     static std::pair<int, int> terminalSize();
     void readInput();
     void onWake();
@@ -280,7 +278,7 @@ void TerminalPresenter::Impl::start() {
     decoder = KeyDecoder(utf8);
     for (const auto& ck : capabilityKeys)
         decoder.define(term::terminfoString(ck.capability), ck.key);
-    fitTerminal(false);
+    fitTerminal(Redraw::ifWasTooSmall);
 }
 
 void TerminalPresenter::Impl::end() {
@@ -309,12 +307,12 @@ void TerminalPresenter::Impl::redrawAll() {
 
 // The terminal's size changed (SIGWINCH).
 void TerminalPresenter::Impl::resize() {
-    fitTerminal(true);
+    fitTerminal(Redraw::always);
 }
 
 // Shows the notice on a terminal smaller than the screen; draws the whole
 // model once it is large enough again (or when redraw asks for it).
-void TerminalPresenter::Impl::fitTerminal(bool redraw) {
+void TerminalPresenter::Impl::fitTerminal(Redraw redraw) {
     const auto [h, w] = terminalSize();
     termRows = h;
     writer->setTerminalSize(h, w);
@@ -324,7 +322,7 @@ void TerminalPresenter::Impl::fitTerminal(bool redraw) {
         tooSmall = true;
         return;
     }
-    if (!tooSmall && !redraw) return;
+    if (!tooSmall && redraw == Redraw::ifWasTooSmall) return;
     tooSmall = false;
     redrawAll();
 }

@@ -39,6 +39,8 @@ TerminfoLoad loadTerminfo(int fd) {
 
 std::string terminfoRaw(const char* capability) {
     const char* s = tigetstr(capability);
+    // (char*)-1 is terminfo's answer for a capability that is not a string.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
     return s;
 }
