@@ -97,11 +97,11 @@ bool RecordDatabase::exec(const char* sql, std::string& problem) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || failed(problem);
 }
 
-void configureSqlite(bool countMemory) {
+void configureSqlite(MemoryCount count) {
     // Before SQLite's first use only, else it refuses and nothing changes.
     // The count and the locks cost a load some tenth of its time.
-    static const bool configured = [countMemory] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, countMemory ? 1 : 0);
+    static const bool configured = [count] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, count == MemoryCount::on ? 1 : 0);
         sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
         return true;
     }();

@@ -54,11 +54,12 @@ std::string virtualTableSql(const SqlTable& table);
 // prints them.
 extern const char* const databaseSchema;
 
+enum class MemoryCount { off, on };
 // Sets SQLite up for qdl, once, before a connection is opened: no locks
 // around each connection, which qdl uses from one thread, and a count of the
-// memory in use only when countMemory (a heap limit holds only then; the
-// count costs a load some tenth of its time). The first call decides.
-void configureSqlite(bool countMemory = false);
+// memory in use only when asked (a heap limit holds only then; the count
+// costs a load some tenth of its time). The first call decides.
+void configureSqlite(MemoryCount count = MemoryCount::off);
 
 // The department of a file as named on the command line: its name's
 // extension in upper case, as the program names departments; none for "-"

@@ -918,7 +918,7 @@ RecordTables::~RecordTables() {
 
 bool RecordTables::open(std::string& problem, std::int64_t memory) {
     // Counted, for the heap limit holds only what SQLite counts.
-    configureSqlite(true);
+    configureSqlite(MemoryCount::on);
     sqlite3_hard_heap_limit64(memory);
     data_->indexBudget = std::size_t(memory / 4);
     // A kept file takes its bytes and where its texts lie, some 40 KiB when
