@@ -206,5 +206,25 @@ TEST(KeyDecoder, ReadyWhileADecodedKeyWaits) {
     EXPECT_TRUE(d.pending());
 }
 
+// Keys fed while others still wait come after them, and a queue read empty
+// takes new keys from its start again.
+TEST(KeyDecoder, KeysFedWhileOthersWaitComeInOrder) {
+    KeyDecoder d;
+    d.feed("ab");
+    EXPECT_EQ(d.next(), ch('a'));
+    d.feed("c\x1b[B");
+    EXPECT_EQ(d.next(), ch('b'));
+    EXPECT_EQ(d.next(), ch('c'));
+    d.feed("d");
+    EXPECT_EQ(d.next(), ext(scan::down));
+    EXPECT_EQ(d.next(), ch('d'));
+    EXPECT_FALSE(d.ready());
+    EXPECT_FALSE(d.next());
+    d.feed("e");
+    EXPECT_TRUE(d.ready());
+    EXPECT_EQ(d.next(), ch('e'));
+    EXPECT_FALSE(d.next());
+}
+
 }  // namespace
 }  // namespace quendal

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace quendal {
 namespace {
@@ -33,6 +34,45 @@ TEST(LexicallyNormal, GivesWhatTheLibraryGivesOverRandomPaths) {
         }
         EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
     }
+}
+
+// Paths of the pieces above, each followed by '/' or not.
+std::string randomPath(std::mt19937& random) {
+    const char* const pieces[] = {"a", "b", ".", "..", "", "...", "/", "//"};
+    std::string path;
+    for (int n = static_cast<int>(random() % 5); n >= 0; --n) {
+        path += pieces[random() % std::size(pieces)];
+        if (random() % 3 > 0) path += '/';
+    }
+    return path;
+}
+
+TEST(PathArithmetic, GivesWhatTheLibraryGives) {
+    namespace fs = std::filesystem;
+    const char* const cases[] = {"", ".", "..", "/", "//", "///", "a", "a/", "a//", "/a", "//a",
+                                 "///a/", "a/b", "a//b", "a/b/", "/a/b", "a/.", "a/..", "./a",
+                                 "/data/A/8801.MMM", ".QDLCOLOR.DAT.lock", "A/../B"};
+    for (const char* path : cases) {
+        EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
+        EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
+        for (const char* name : cases)
+            EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string())
+                << path << " " << name;
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string path = randomPath(random), name = randomPath(random);
+        EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
+        EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
+        EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string()) << path << " " << name;
+    }
+}
+
+TEST(PathArithmetic, DirectoryOfABareNameIsTheCurrentOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "."}, {"8801.MMM", "."}, {"/8801.MMM", "/"}, {"/", "/"}, {"A/8801.MMM", "A"},
+        {"/data//A/8801.MMM", "/data//A"}};
+    for (const auto& [path, dir] : cases) EXPECT_EQ(directoryOf(path), dir) << path;
 }
 
 }  // namespace

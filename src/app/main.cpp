@@ -1,5 +1,9 @@
 // quendal: started in its data directory, which holds QDLCOLOR.DAT.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,15 +22,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The data directory is the one started in. One removed meanwhile is
-    // reported as the settings are; the throwing form of current_path would
-    // end the program with the runtime's words, and costs it some 4 KB.
-    std::error_code noDirectory;
-    std::filesystem::path dataDir = std::filesystem::current_path(noDirectory);
-    if (noDirectory) {
+    // reported as the settings are. The C library's getcwd, as
+    // std::filesystem::current_path calls it, without that one's share of
+    // the C++ runtime (some 2 KB).
+    char* const here = ::getcwd(nullptr, 0);
+    if (here == nullptr) {
         std::fprintf(stderr, "quendal: cannot get the current directory: %s\n",
-                     std::strerror(noDirectory.value()));
+                     std::strerror(errno));
         return 1;
     }
+    std::filesystem::path dataDir = here;
+    std::free(here);
     installSignalHandlers();
     TerminalPresenter terminal;
     Console console(terminal);

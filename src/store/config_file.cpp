@@ -15,7 +15,7 @@ namespace {
 // The file as it is spelt on disk, so that qdlcolor.dat is found and rewritten
 // under its own name.
 fs::path onDisk(const fs::path& file) {
-    const fs::path found = findEntry(directoryOf(file), file.filename().string());
+    const fs::path found = findEntry(directoryOf(file.native()), fileNameOf(file.native()));
     return found.empty() ? file : found;
 }
 

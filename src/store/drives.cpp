@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/inotify.h>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -246,11 +246,11 @@ constexpr time_t staleAfterSeconds = 3600;
 //
 // Whether name, in dir, is one of base's and stays: false when it is not
 // base's, is gone, or was removed now.
-bool keepOrRemoveTemporary(const fs::path& dir, const std::string& name, const std::string& base,
+bool keepOrRemoveTemporary(const std::string& dir, const std::string& name, const std::string& base,
                            const std::string& here, time_t now) {
     TempName temp;
     if (!splitTempName(name, base, temp) && !isEarlierOutputTemp(name, base)) return false;
-    const fs::path path = dir / name;
+    const std::string path = joinPath(dir, name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) return false;
@@ -281,9 +281,9 @@ bool mayBeTemporary(std::string_view name) {
 // directory that cannot be watched is listed at every save, as before.
 class TemporaryWatch {
 public:
-    void removeStale(const fs::path& dir, const std::string& base, const std::string& here) {
+    void removeStale(const std::string& dir, const std::string& base, const std::string& here) {
         const time_t now = ::time(nullptr);
-        std::lock_guard<std::mutex> guard(mutex_);
+        const Locked locked(mutex_);
         struct stat st {};
         if (!ready() || ::stat(dir.c_str(), &st) != 0) {
             listAll(dir, base, here, now, nullptr);
@@ -333,9 +333,9 @@ private:
     // Lists dir, removing base's stale temporaries; the names of every file
     // that may be temporary go to *names. False when the listing failed or
     // held too many such names to keep.
-    static bool listAll(const fs::path& dir, const std::string& base, const std::string& here,
+    static bool listAll(const std::string& dir, const std::string& base, const std::string& here,
                         time_t now, std::vector<std::string>* names) {
-        DirEntries entries(dir);
+        DirEntries entries(dir.c_str());
         bool failed = !entries.opened();
         while (!failed) {
             // readdir ends with errno left alone, and fails with it set.
@@ -371,7 +371,7 @@ private:
         return nullptr;
     }
 
-    Watched* add(const fs::path& dir, const struct stat& st) {
+    Watched* add(const std::string& dir, const struct stat& st) {
         const int watch =
             ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
         if (watch < 0) return nullptr;
@@ -418,13 +418,24 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    // A plain pthread mutex: std::mutex reports a failure to lock by
+    // throwing std::system_error, which brings its share of the C++ runtime
+    // (some 2 KB) into the program for a lock that cannot fail.
+    struct Locked {
+        explicit Locked(pthread_mutex_t& m) : m_(m) { ::pthread_mutex_lock(&m_); }
+        ~Locked() { ::pthread_mutex_unlock(&m_); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+        pthread_mutex_t& m_;
+    };
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
     int fd_ = -1;
     pid_t owner_ = 0;
     std::vector<Watched> dirs_;
 };
 
-void removeStaleTemporaries(const fs::path& dir, const std::string& base, const std::string& here) {
+void removeStaleTemporaries(const std::string& dir, const std::string& base,
+                            const std::string& here) {
     static TemporaryWatch watch;
     watch.removeStale(dir, base, here);
 }
@@ -461,7 +472,7 @@ bool parseDosPath(std::string_view dosPath, DosName& out) {
 }
 
 fs::path findEntry(const fs::path& dir, std::string_view name) {
-    fs::path exact = dir / std::string(name);
+    fs::path exact = joinPath(dir.native(), name);
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
     // Read with readdir rather than a directory_iterator, which makes a path
@@ -477,7 +488,7 @@ fs::path findEntry(const fs::path& dir, std::string_view name) {
             best = entry;
     }
     ::closedir(d);
-    return best.empty() ? fs::path{} : dir / best;
+    return best.empty() ? fs::path{} : fs::path(joinPath(dir.native(), best));
 }
 
 namespace {
@@ -497,41 +508,53 @@ constexpr int maxLinks = 40;
 // directory), and rest, the names below it, none of them a link when looked
 // at ("..", though, is kept as it came, to be taken as the kernel takes it).
 struct JudgedPath {
-    fs::path base;
-    fs::path rest;
+    std::string base;
+    std::string rest;
 };
 
-// Whether path's names start with those of dir; what follows goes to *rest.
-bool startsWith(const fs::path& path, const fs::path& dir, fs::path& rest) {
-    auto p = path.begin();
-    for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
-        if (d->empty() && std::next(d) == dir.end()) break;  // "dir/"
-        if (p == path.end() || *p != *d) return false;
+// The names of path between its slashes, the root and empty names left out.
+std::vector<std::string_view> namesOf(std::string_view path) {
+    std::vector<std::string_view> names;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > at) names.push_back(path.substr(at, end - at));
+        at = end + 1;
     }
-    rest.clear();
-    for (; p != path.end(); ++p) rest /= *p;
-    return true;
+    return names;
 }
 
-// The names of path, the first one last, ready to be taken from the back.
-void pushNames(const fs::path& path, std::vector<std::string>& pending) {
-    std::vector<std::string> names;
-    for (const fs::path& name : path.relative_path()) names.push_back(name.string());
-    pending.insert(pending.end(), names.rbegin(), names.rend());
+// Whether path's names start with those of dir, both from the root or both
+// not; the number of dir's names goes to *count.
+bool startsWith(std::string_view path, std::string_view dir, std::size_t& count) {
+    if (path.starts_with('/') != dir.starts_with('/')) return false;
+    const std::vector<std::string_view> names = namesOf(path), dirNames = namesOf(dir);
+    if (dirNames.size() > names.size()) return false;
+    count = dirNames.size();
+    return std::equal(dirNames.begin(), dirNames.end(), names.begin());
 }
 
-bool judgeLinks(const fs::path& path, const fs::path& dataDir, JudgedPath& out) {
+// The names of path after its first skip, the first one last, ready to be
+// taken from the back.
+void pushNames(std::string_view path, std::vector<std::string>& pending, std::size_t skip = 0) {
+    const std::vector<std::string_view> names = namesOf(path);
+    for (std::size_t i = names.size(); i > skip; --i) pending.emplace_back(names[i - 1]);
+}
+
+bool judgeLinks(const fs::path& file, const fs::path& dataDirPath, JudgedPath& out) {
+    const std::string& path = file.native();
+    const std::string& dataDir = dataDirPath.native();
     std::vector<std::string> pending;
-    fs::path anchor = dataDir;
-    if (dataDir.empty()) {
+    std::string anchor = dataDir;
+    if (std::size_t below = 0; dataDir.empty()) {
         anchor = directoryOf(path);
-        out.base = path.parent_path();
-        pending.push_back(path.filename().string());
-    } else if (fs::path below; startsWith(path, dataDir, below)) {
+        out.base = parentOf(path);
+        pending.emplace_back(fileNameOf(path));
+    } else if (startsWith(path, dataDir, below)) {
         out.base = dataDir;
-        pushNames(below, pending);
+        pushNames(path, pending, below);
     } else {
-        out.base = path.root_path();
+        out.base = path.starts_with('/') ? "/" : "";
         pushNames(path, pending);
     }
     struct stat dir {};
@@ -545,14 +568,14 @@ bool judgeLinks(const fs::path& path, const fs::path& dataDir, JudgedPath& out) 
         if (name.empty() || name == ".") continue;
         // Owner and target are read from the link itself, so that a link
         // swapped in between cannot pass the check of another.
-        const fs::path at = out.base / out.rest / name;
+        const std::string at = joinPath(joinPath(out.base, out.rest), name);
         const int fd = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
             // No link: a name, or nothing there yet (and then nothing below
             // it either), or what opens it will fail too.
             if (fd >= 0) ::close(fd);
-            out.rest /= name;
+            out.rest = joinPath(out.rest, name);
             continue;
         }
         char target[4096];
@@ -561,9 +584,9 @@ bool judgeLinks(const fs::path& path, const fs::path& dataDir, JudgedPath& out) 
                               : ssize_t{-1};
         ::close(fd);
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
-        const fs::path next(std::string(target, static_cast<std::size_t>(n)));
-        if (next.is_absolute()) {
-            out.base = next.root_path();
+        const std::string_view next(target, static_cast<std::size_t>(n));
+        if (next.starts_with('/')) {
+            out.base = "/";
             out.rest.clear();
         }
         pushNames(next, pending);
@@ -576,7 +599,7 @@ bool judgeLinks(const fs::path& path, const fs::path& dataDir, JudgedPath& out) 
 fs::path followPermittedLinks(const fs::path& path, const fs::path& dataDir) {
     JudgedPath judged;
     if (!judgeLinks(path, dataDir, judged)) return {};
-    return judged.base / judged.rest;
+    return joinPath(judged.base, judged.rest);
 }
 
 int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int flags,
@@ -585,15 +608,16 @@ int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int
     if (!judgeLinks(path, dataDir, judged) || judged.rest.empty()) return -1;
     int dir =
         ::open(judged.base.empty() ? "." : judged.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const fs::path& name : judged.rest.parent_path()) {
+    for (const std::string_view name : namesOf(parentOf(judged.rest))) {
         if (dir < 0) return -1;
-        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(dir, std::string(name).c_str(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(dir);
         dir = next;
     }
     if (dir < 0) return -1;
-    const int fd =
-        ::openat(dir, judged.rest.filename().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, std::string(fileNameOf(judged.rest)).c_str(),
+                            flags | O_NOFOLLOW | O_CLOEXEC, mode);
     const int error = errno;
     ::close(dir);
     errno = error;
@@ -603,7 +627,8 @@ int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int
 void syncDirectoryOf(const fs::path& file) {
     // A directory that cannot be synced (some file systems do not support it)
     // does not undo what was written.
-    const int dirFd = ::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd =
+        ::open(directoryOf(file.native()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);
@@ -658,15 +683,14 @@ void clearFailureReason() {
 
 std::string failureReason(int error, const fs::path& path) {
     if (error != EACCES && error != EPERM) return std::strerror(error);
-    fs::path refused = path;
+    std::string whole = path.native();
     struct stat st {};
-    if (::stat(refused.c_str(), &st) != 0) {
-        refused = directoryOf(path);
-        if (::stat(refused.c_str(), &st) != 0) return std::strerror(error);
+    if (::stat(whole.c_str(), &st) != 0) {
+        whole = directoryOf(whole);
+        if (::stat(whole.c_str(), &st) != 0) return std::strerror(error);
     }
     // The last name of the whole path, "/" for the root itself; nothing where
     // the current directory cannot be told.
-    std::string whole = refused.native();
     if (!whole.empty() && whole.front() != '/') {
         char* const here = ::getcwd(nullptr, 0);
         whole = here ? (std::string(here) + "/").append(whole) : "";
@@ -685,7 +709,7 @@ void noteFailure(int error, const fs::path& path) {
 
 void shareNewFile(int fd, const fs::path& file) {
     struct stat dir {};
-    if (::stat(directoryOf(file).c_str(), &dir) != 0 || !(dir.st_mode & S_IWGRP)) return;
+    if (::stat(directoryOf(file.native()).c_str(), &dir) != 0 || !(dir.st_mode & S_IWGRP)) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     // The system gives the directory's group already on most file systems;
@@ -754,14 +778,14 @@ FileError checkReplace(const fs::path& target, bool replace) {
 // ones a killed save of target left are gone; -1 with the reason noted, temp
 // then empty.
 int makeTemporary(const fs::path& target, fs::path& temp) {
-    const fs::path dir = directoryOf(target);
-    const std::string base = target.filename().string();
+    const std::string dir = directoryOf(target.native());
+    const std::string base(fileNameOf(target.native()));
     const std::string host = hostTag();
     removeStaleTemporaries(dir, base, host);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / (tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
-                      std::to_string(tempCounter++) + tempSuffix);
+        temp = joinPath(dir, tempPrefix(base) + host + "." + std::to_string(::getpid()) + "." +
+                                 std::to_string(tempCounter++) + tempSuffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -846,7 +870,7 @@ FileError AtomicFile::commit() {
         }
         // A directory that refuses names itself; a sticky one refuses
         // another user's file (EPERM), which is then named.
-        return fail(errno == EACCES ? directoryOf(target_) : target_);
+        return fail(errno == EACCES ? fs::path(directoryOf(target_.native())) : target_);
     }
     temp_.clear();
     // The new content is complete and synced; now its name.
@@ -1001,7 +1025,7 @@ FileError Drives::locate(std::string_view dosPath, fs::path& file) const {
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     const fs::path existing = findEntry(dir, dos.name);
-    file = existing.empty() ? dir / dos.name : existing;
+    file = existing.empty() ? fs::path(joinPath(dir.native(), dos.name)) : existing;
     return FileError::none;
 }
 
@@ -1020,8 +1044,9 @@ FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
     const fs::path dir = driveDirectory(dataDir_, dos.drive);
     if (dir.empty()) return FileError::driveNotReady;
     if (!findEntry(dir, dos.name).empty()) return FileError::exists;
-    const FileError error = writeFileAtomic(dir / dos.name, bytes, false, dataDir_);
-    if (error == FileError::none && written) *written = dir / dos.name;
+    const fs::path file = joinPath(dir.native(), dos.name);
+    const FileError error = writeFileAtomic(file, bytes, false, dataDir_);
+    if (error == FileError::none && written) *written = file;
     return error;
 }
 
@@ -1050,7 +1075,7 @@ DirListing Drives::list(std::string_view drive, std::string_view extension) cons
         if (!matchesWildcard(ext, extension)) continue;
         // Through a link, to what it names.
         struct stat st {};
-        if (::stat((dir / name).c_str(), &st) != 0) continue;
+        if (::stat(joinPath(dir.native(), name).c_str(), &st) != 0) continue;
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
         listing.entries.push_back({asciiUpper(base), asciiUpper(ext), S_ISDIR(st.st_mode)});
     }

@@ -5,7 +5,7 @@
 
 namespace quendal {
 
-DirEntries::DirEntries(const std::filesystem::path& dir) : dir_(::opendir(dir.c_str())) {}
+DirEntries::DirEntries(const char* dir) : dir_(::opendir(dir)) {}
 
 DirEntries::~DirEntries() {
     if (dir_) ::closedir(dir_);
@@ -18,6 +18,35 @@ const char* DirEntries::next() {
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) return name;
     }
     return nullptr;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view parentOf(std::string_view path) {
+    const std::size_t lastName = path.find_last_not_of('/');
+    if (lastName == std::string_view::npos) return path;  // no names at all
+    // A trailing '/' ends in an empty name, whose parent is the path before it.
+    if (lastName + 1 < path.size()) return path.substr(0, lastName + 1);
+    const std::size_t slash = path.rfind('/', lastName);
+    if (slash == std::string_view::npos) return {};
+    const std::size_t before = path.find_last_not_of('/', slash);
+    return before == std::string_view::npos ? path.substr(0, 1) : path.substr(0, before + 1);
+}
+
+std::string directoryOf(std::string_view path) {
+    const std::string_view parent = parentOf(path);
+    return parent.empty() ? "." : std::string(parent);
+}
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+    if (dir.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
+    std::string joined(dir);
+    if (joined.back() != '/') joined += '/';
+    joined += name;
+    return joined;
 }
 
 std::string lexicallyNormal(std::string_view path) {

@@ -16,7 +16,8 @@ namespace quendal {
 class DirEntries {
 public:
     // Opened() false, with errno saying why, where dir cannot be read.
-    explicit DirEntries(const std::filesystem::path& dir);
+    explicit DirEntries(const char* dir);
+    explicit DirEntries(const std::filesystem::path& dir) : DirEntries(dir.c_str()) {}
     ~DirEntries();
     DirEntries(const DirEntries&) = delete;
     DirEntries& operator=(const DirEntries&) = delete;
@@ -51,10 +52,20 @@ inline bool entryExists(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The directory that holds path: its parent, "." for a bare name.
-inline std::filesystem::path directoryOf(const std::filesystem::path& path) {
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
+// Path arithmetic as std::filesystem::path does it on this system, on plain
+// strings: the library's own (its list of components, kept up to date by
+// every change) costs the program some KB more.
+//
+// As path::filename: the last name, empty where the path ends in '/'.
+std::string_view fileNameOf(std::string_view path);
+// As path::parent_path: all but the last name, the root kept ("/a" gives "/",
+// "a/b/" gives "a/b", "a" gives ""); a path of no names ("", "/") as it is.
+std::string_view parentOf(std::string_view path);
+// The directory the path's file lies in: parentOf, or "." for a bare name.
+std::string directoryOf(std::string_view path);
+// As dir / name: name alone where it is absolute or dir is empty, else with
+// one '/' between them unless dir ends in one.
+std::string joinPath(std::string_view dir, std::string_view name);
 
 // The path as path::lexically_normal gives it: one '/' between names, no
 // "." and no name followed by "..", no ".." after the root, "." for a path

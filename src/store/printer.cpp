@@ -8,6 +8,7 @@
 
 #include "store/drives.h"
 #include "ui/console/write_all.h"
+#include "store/plain_paths.h"
 
 namespace quendal {
 
@@ -19,7 +20,7 @@ namespace {
 // that may create the file goes by the names that were judged, never through
 // PRINTER.TXT again: a link swapped in meanwhile leads nowhere new.
 int openThroughLink(const std::filesystem::path& file, int flags) {
-    return openThroughPermittedLinks(file, file.parent_path(), flags, 0666);
+    return openThroughPermittedLinks(file, std::string(parentOf(file.native())), flags, 0666);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr std::size_t lastWriterSize = 256;
 int failLocksWith = 0;
 
 std::string upperName(const fs::path& file) {
-    return asciiUpper(file.filename().string());
+    return asciiUpper(fileNameOf(file.native()));
 }
 
 // One lock call, never waiting: a wait is the caller's, with its own limit.
@@ -75,7 +75,7 @@ std::optional<struct flock> conflictingLock(int fd, short type, off_t start, off
 void shareWithWriters(int fd, const fs::path& file) {
     struct stat dir {
     }, data{};
-    if (::stat(directoryOf(file).c_str(), &dir) != 0) return;
+    if (::stat(directoryOf(file.native()).c_str(), &dir) != 0) return;
     const bool hasData = ::stat(file.c_str(), &data) == 0;
     const auto writable = [&](mode_t bit) {
         return (dir.st_mode & bit) != 0 || (hasData && (data.st_mode & bit) != 0);
@@ -261,7 +261,7 @@ std::optional<WriterRecord> parseWriterRecord(std::string_view record) {
 
 // Whether this copy may make and replace files in file's directory.
 bool mayWriteDirectoryOf(const fs::path& file) {
-    return ::faccessat(AT_FDCWD, directoryOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ::faccessat(AT_FDCWD, directoryOf(file.native()).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Whether the lock manager answers for fd's file at all.
@@ -282,11 +282,11 @@ void failLocksForTests(int error) {
 }
 
 fs::path lockFileFor(const fs::path& file) {
-    return directoryOf(file) / ("." + upperName(file) + ".lock");
+    return joinPath(directoryOf(file.native()), "." + upperName(file) + ".lock");
 }
 
 std::string diskIdentity(const fs::path& file) {
-    return lexicallyNormal((directoryOf(file) / upperName(file)).native());
+    return lexicallyNormal(joinPath(directoryOf(file.native()), upperName(file)));
 }
 
 void noteOnDisk(DiskBaseline& baseline, const fs::path& file, std::string bytes) {

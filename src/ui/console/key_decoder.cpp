@@ -97,9 +97,12 @@ void KeyDecoder::flush() {
 }
 
 std::optional<Key> KeyDecoder::next() {
-    if (keys_.empty()) return std::nullopt;
-    const Key k = keys_.front();
-    keys_.pop_front();
+    if (nextKey_ == keys_.size()) return std::nullopt;
+    const Key k = keys_[nextKey_++];
+    if (nextKey_ == keys_.size()) {
+        keys_.clear();
+        nextKey_ = 0;
+    }
     return k;
 }
 

@@ -15,7 +15,6 @@
 // runs past 32 bytes without its final byte (a paste that begins with
 // ESC [, say): its bytes are skipped as they come, so the work stays linear.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +42,7 @@ class KeyDecoder {
     // Takes the held bytes as they are, and ends a skip.
     void flush();
     // A decoded key is waiting for next().
-    bool ready() const { return !keys_.empty(); }
+    bool ready() const { return nextKey_ < keys_.size(); }
     // The next decoded key, oldest first.
     std::optional<Key> next();
     // The bytes looked at so far, for tests that the work stays linear.
@@ -67,7 +66,10 @@ class KeyDecoder {
     bool utf8_;
     std::string held_;       // bytes fed and not yet decoded
     bool skipping_ = false;  // inside a sequence too long to keep
-    std::deque<Key> keys_;
+    // Decoded and not yet taken: keys_ from nextKey_ on. A queue that empties
+    // as it is read needs no deque, whose code costs the program 1 KB.
+    std::vector<Key> keys_;
+    std::size_t nextKey_ = 0;
     std::vector<std::pair<std::string, Key>> defined_;
     std::uint64_t work_ = 0;
 };
