@@ -77,6 +77,26 @@ TEST_F(EditLineTest, StopColumnLimitsTheEntryWithABeep) {
     }
 }
 
+// entryStop: an entry from any column takes exactly its length, the key
+// after it beeps.
+TEST_F(EditLineTest, AnEntryStopGivesTheEntryItsLength) {
+    struct Case {
+        int startCol;
+        std::size_t length;
+    };
+    const Case cases[] = {{1, 69}, {25, 15}, {10, 60}, {54, 12}, {52, 3}, {78, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " from " << c.startCol);
+        keys.resetBeeps();
+        scr().clear();
+        stopColumn = entryStop(c.startCol, c.length);
+        const auto text = enter(13, c.startCol, std::string(c.length, 'x') + "x<wait 0.2><Enter>");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, std::string(c.length, 'X'));
+        EXPECT_EQ(keys.beeps(), 1);
+    }
+}
+
 TEST_F(EditLineTest, AKeyTypedAheadOfTheTakeBackIsDroppedWithIt) {
     stopColumn = 5;
     // The Backspace and the Enter each came before the take-back: both go.

@@ -684,6 +684,25 @@ TEST_F(SqlTablesLikeRealOnes, EveryQueryGivesTheSameRows) {
     EXPECT_EQ(tablesErr.str(), "qdl: " + files[3] + ": given more than once; read once\n");
 }
 
+// The tables are declared from one description: the exported database's
+// schema is as sqlite3's .schema prints it, the virtual tables have the same
+// columns without the keys.
+TEST(QdlSql, BothKindsOfTablesAreDeclaredFromOneDescription) {
+    EXPECT_STREQ(databaseSchema,
+                 "CREATE TABLE files(file TEXT PRIMARY KEY, department TEXT, yymm INTEGER, "
+                 "title TEXT, date_line TEXT, name1 TEXT, name2 TEXT, name3 TEXT, name4 TEXT, "
+                 "name5 TEXT, name6 TEXT, number_name TEXT);\n"
+                 "CREATE TABLE records(file TEXT, record INTEGER, t1 TEXT, t2 TEXT, t3 TEXT, "
+                 "t4 TEXT, t5 TEXT, t6 TEXT, number REAL, PRIMARY KEY(file, record));\n");
+    EXPECT_EQ(virtualTableSql(recordsSql),
+              "CREATE TABLE x(file TEXT, record INTEGER, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, "
+              "t5 TEXT, t6 TEXT, number REAL)");
+    EXPECT_EQ(virtualTableSql(filesSql),
+              "CREATE TABLE x(file TEXT, department TEXT, yymm INTEGER, title TEXT, "
+              "date_line TEXT, name1 TEXT, name2 TEXT, name3 TEXT, name4 TEXT, name5 TEXT, "
+              "name6 TEXT, number_name TEXT)");
+}
+
 // Files in every form the program reads, each read by the tables in place
 // or through the program's parse, give the rows and the words the real
 // tables get from the program's parse alone.

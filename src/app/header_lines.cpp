@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -9,14 +10,16 @@ namespace quendal {
 
 namespace {
 
-constexpr int headerStopColumn = 71;  // 60 characters from column 10
+constexpr int headerColumn = 10;
+constexpr int headerStopColumn = entryStop(headerColumn, maxTitleLength);
 // A line shown from column 10 in the wide box, a blank each side, stops
 // before the box's right side at column 79.
-constexpr int shownLineRoom = 79 - 10 - 2;
+constexpr int shownLineRoom = 79 - headerColumn - 2;
 
-// The 60-column ruler above a header entry, then its label.
+// The ruler above a header entry, as wide as the line it takes, then its label.
 void drawHeaderRuler(Screen& s, std::string_view label) {
-    s.printAt(13, 10, glyph::sTopLeft + std::string(58, glyph::sHoriz) + glyph::sTopRight);
+    s.printAt(13, headerColumn,
+              glyph::sTopLeft + std::string(maxTitleLength - 2, glyph::sHoriz) + glyph::sTopRight);
     s.print(label);
 }
 
@@ -53,7 +56,7 @@ std::optional<std::string> enterHeaderLine(App& app, std::string_view prompt, in
     Screen& s = app.scr();
     s.printAt(12, promptCol, prompt);
     drawHeaderRuler(s, rulerLabel);
-    s.locate(14, 10);
+    s.locate(14, headerColumn);
     app.stopColumn = headerStopColumn;
     return editLine(app.con, app.stopColumn, keep);
 }

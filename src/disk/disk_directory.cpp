@@ -8,6 +8,7 @@
 #include "disk/removal_name.h"
 #include "files/directory_listing.h"
 #include "files/file_dialogs.h"
+#include "store/limits.h"
 #include "store/sharing.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
@@ -83,7 +84,7 @@ std::optional<std::string> askRemovalName(App& app, const std::string& drive) {
     for (;;) {
         clearRow(app.con, 23);
         scr.printAt(23, 18, "Enter file to remove from drive " + drive + " ");
-        app.stopColumn = 66;
+        app.stopColumn = entryStop(scr.col(), maxFileNameLength);
         auto typed = editLine(app.con, app.stopColumn);
         if (!typed) return std::nullopt;
         if (*typed != f1Code && checkRemovalName(*typed) == RemovalName::ok) return typed;
@@ -106,7 +107,8 @@ bool confirmRemoveWhenHeld(App& app, const std::string& dosPath, const std::stri
     bool remove = true;
     if (holder) {
         const std::string user = holder->user.empty() ? "?" : fitText(holder->user, 16);
-        const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
+        const std::string head =
+            fitText(name, int(maxFileNameLength)) + " is in use by " + user + " on ";
         const std::string tail = "; remove it anyway ? (Y/N)";
         const int room = 79 - static_cast<int>(head.size() + tail.size());
         const std::string host = holder->host.empty() ? "?" : fitText(holder->host, room);

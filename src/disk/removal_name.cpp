@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/drives.h"
+#include "store/limits.h"
 
 namespace quendal {
 
@@ -24,7 +25,7 @@ RemovalName checkRemovalName(std::string_view typed) {
     const std::string_view base = typed.substr(0, point);
     const std::string_view ext =
         point == std::string_view::npos ? std::string_view{} : typed.substr(point + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 ||
+    if (base.empty() || base.size() > maxBaseNameLength || ext.size() > maxExtensionLength ||
         ext.find('.') != std::string_view::npos)
         return RemovalName::refused;
     if (hasProtectedEnding(typed)) return RemovalName::protectedEnding;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "store/limits.h"
 #include "ui/number_format.h"
 
 namespace quendal {
@@ -13,9 +14,9 @@ bool listDirectory(Screen& scr, const Drives& drives, std::string_view drive,
     scr.newline();
     for (const DirEntry& entry : listing.entries) {
         std::string cell = entry.name;
-        cell.resize(8, ' ');
+        cell.resize(maxBaseNameLength, ' ');
         std::string ext = entry.extension;
-        ext.resize(3, ' ');
+        ext.resize(maxExtensionLength, ' ');
         cell += "." + ext + (entry.isDirectory ? "<DIR> " : "      ");
         scr.print(cell);
     }

@@ -9,6 +9,7 @@
 #include "files/file_selection.h"
 #include "files/merge_dialogs.h"
 #include "store/data_file.h"
+#include "store/limits.h"
 #include "store/plain_paths.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
@@ -17,10 +18,10 @@ namespace quendal {
 
 namespace {
 
-// A file name is at most 12 characters, whatever column the entry starts in.
+// A file name takes its 8.3 characters, whatever column the entry starts in.
 std::optional<std::string> enterFileName(App& app, int startColumn) {
     app.scr().locate(app.scr().row(), startColumn);
-    app.stopColumn = startColumn + 13;
+    app.stopColumn = entryStop(startColumn, maxFileNameLength);
     return editLine(app.con, app.stopColumn);
 }
 
@@ -206,8 +207,8 @@ bool SaveWait::wait() {
     if (elapsed >= saveLockLimit.count()) return false;
     if (elapsed >= 1000 && !shown_) {
         shown_ = true;
-        drawSharingNotice(app_, "Waiting for another copy to finish saving " + fitText(name_, 12) +
-                                    "...");
+        drawSharingNotice(app_, "Waiting for another copy to finish saving " +
+                                    fitText(name_, int(maxFileNameLength)) + "...");
         const std::string_view line = "[ESC] to stop";
         drawBracketedLegend(app_.con, app_.colors(), 14, centredInBox(line.size()), line);
     }
@@ -263,7 +264,8 @@ void holdFile(App& app, std::string_view dosPath) {
 }
 
 std::string changedOnDiskText(std::string_view name) {
-    return "** WARNING ** " + fitText(name, 12) + " was changed on disk since it was loaded";
+    return "** WARNING ** " + fitText(name, int(maxFileNameLength)) +
+           " was changed on disk since it was loaded";
 }
 
 void showChangedOnDisk(App& app, std::string_view headline,
@@ -294,7 +296,8 @@ namespace {
 // too; the host is cut so that it fits the wide box.
 std::string inUseText(std::string_view name, const Holder& holder) {
     const std::string user = holder.user.empty() ? "?" : fitText(holder.user, 16);
-    const std::string head = fitText(name, 12) + " is in use by " + user + " on ";
+    const std::string head =
+        fitText(name, int(maxFileNameLength)) + " is in use by " + user + " on ";
     const std::string clock = sinceDayAndClock(holder.since, std::time(nullptr));
     std::string tail = " since " + (clock.empty() ? "--:--" : clock);
     if (holder.others > 0) tail += " and " + std::to_string(holder.others) + " more";
@@ -321,7 +324,7 @@ bool askAboutHolder(App& app, std::string_view dosPath, const Holder& holder,
 // A lock file that something else stands in for: told once, at the load,
 // and the copy goes on as one without locks.
 void tellSharingOff(App& app, std::string_view dosPath) {
-    const std::string name = fitText(bareName(dosPath), 12);
+    const std::string name = fitText(bareName(dosPath), int(maxFileNameLength));
     drawSharingNotice(app, "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
     const std::string_view line = "[ENTER] to continue";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);

@@ -2,6 +2,7 @@
 
 #include "files/directory_listing.h"
 #include "files/file_dialogs.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/highlight_menu.h"
 #include "ui/kit.h"
@@ -159,7 +160,7 @@ ScreenId runLoadOldFile(App& app) {
     scr.newline();
     scr.tab(23);
     scr.print("Enter filename plus extension: ");
-    app.stopColumn = 67;
+    app.stopColumn = entryStop(scr.col(), maxFileNameLength);
     const auto name = editLine(app.con, app.stopColumn);
     if (!name) return ScreenId::mainMenu;
     if (!confirmLoadWhenHeld(app, app.store.currentDrive + *name)) return ScreenId::mainMenu;

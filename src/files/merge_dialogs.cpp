@@ -10,6 +10,7 @@
 #include "store/plain_paths.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
+#include "store/limits.h"
 #include "store/merge.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -121,9 +122,9 @@ std::optional<ConflictChoice> askConflict(App& app, const RecordConflict& confli
     for (const ShownValue& value : differingValues(conflict, names)) {
         writeIn(app.con, roles, roles.accent, row, 1, fitText(value.label, 79));
         scr.printAt(row + 1, 1, "ON DISK:");
-        scr.printAt(row + 1, 11, fitText(value.disk, 69));
+        scr.printAt(row + 1, 11, fitText(value.disk, int(maxTextLength)));
         scr.printAt(row + 2, 1, "HERE:");
-        scr.printAt(row + 2, 11, fitText(value.here, 69));
+        scr.printAt(row + 2, 11, fitText(value.here, int(maxTextLength)));
         row += 3;
     }
     scr.setColor(roles.frame);
@@ -191,7 +192,7 @@ ScreenId mergeAndSave(App& app) {
     // early is what the store was loaded from all the same.
     auto base = std::make_unique<RecordStore>();
     if (parseDataFile(store.onDisk.bytes, *base) == LoadError::garbled)
-        return answerChangedFile(app, "Cannot merge: " + fitText(name, 12) +
+        return answerChangedFile(app, "Cannot merge: " + fitText(name, int(maxFileNameLength)) +
                                           " as loaded can no longer be read");
     // The merged file is made in a copy, so that the store stays as it was
     // until the file is on disk.
@@ -203,8 +204,9 @@ ScreenId mergeAndSave(App& app) {
         auto onDisk = std::make_unique<RecordStore>();
         if (disk.error == FileError::none) {
             if (parseDataFile(disk.bytes, *onDisk) != LoadError::none)
-                return answerChangedFile(app, "Cannot merge: " + fitText(name, 12) +
-                                                  " on disk is not a whole data file");
+                return answerChangedFile(app,
+                                         "Cannot merge: " + fitText(name, int(maxFileNameLength)) +
+                                             " on disk is not a whole data file");
             const RecordMerge merge = mergeRecords(*base, *onDisk, *here);
             std::vector<ConflictChoice> choices(merge.conflicts.size(), ConflictChoice::here);
             for (std::size_t i = 0; i < merge.conflicts.size(); ++i) {

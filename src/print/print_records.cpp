@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "state/error_box.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -13,7 +14,7 @@ namespace quendal {
 namespace {
 
 constexpr int entryColumn = 65;
-constexpr int entryStop = 69;  // three digits
+constexpr int numberStop = entryStop(entryColumn, recordNumberDigits);
 
 std::string orDashes(const std::string& text) {
     return text.empty() ? shortDashRule : text;
@@ -22,7 +23,7 @@ std::string orDashes(const std::string& text) {
 // A record number typed at (row, 65), read as a number; nothing on Esc.
 std::optional<double> askRecordNumber(App& app, int row) {
     app.scr().locate(row, entryColumn);
-    app.stopColumn = entryStop;
+    app.stopColumn = numberStop;
     const auto typed = editNumberLine(app.con, app.stopColumn);
     if (!typed) return std::nullopt;
     return leadingNumber(*typed);

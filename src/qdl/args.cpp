@@ -26,10 +26,12 @@ constexpr CommandEntry commands[] = {{"export", Command::exportFiles, "csv|json|
 
 // The options each subcommand takes; those with a value take it as the next
 // argument or after "=" (a short one also straight after its letter, -fcsv).
+enum class Value { none, taken };
+
 struct OptionEntry {
     const char* name;
     char shortName;
-    bool takesValue;
+    Value value;
     std::initializer_list<Command> commands;
 };
 
@@ -37,22 +39,22 @@ constexpr auto exportFiles = Command::exportFiles, due = Command::due, import = 
                sql = Command::sql, calendar = Command::calendar;
 
 const OptionEntry optionTable[] = {
-    {"--format", 'f', true, {exportFiles, due, import, sql}},
-    {"--output", 'o', true, {exportFiles, due, sql, calendar}},
-    {"--no-header", 0, false, {due, sql}},
-    {"--bom", 0, false, {exportFiles, due, sql}},
-    {"--lf", 0, false, {exportFiles, due, sql}},
-    {"--quote", 0, true, {exportFiles, due, sql}},
-    {"--quiet", 0, false, {due}},
-    {"--date", 0, true, {due}},
-    {"--department", 0, true, {due, calendar}},
-    {"--from", 0, true, {due, calendar}},
-    {"--until", 0, true, {calendar}},
-    {"--force", 0, false, {exportFiles, import}},
-    {"--title", 0, true, {import}},
-    {"--date-line", 0, true, {import}},
-    {"--delimiter", 0, true, {import}},
-    {"--memory", 0, true, {sql}},
+    {"--format", 'f', Value::taken, {exportFiles, due, import, sql}},
+    {"--output", 'o', Value::taken, {exportFiles, due, sql, calendar}},
+    {"--no-header", 0, Value::none, {due, sql}},
+    {"--bom", 0, Value::none, {exportFiles, due, sql}},
+    {"--lf", 0, Value::none, {exportFiles, due, sql}},
+    {"--quote", 0, Value::taken, {exportFiles, due, sql}},
+    {"--quiet", 0, Value::none, {due}},
+    {"--date", 0, Value::taken, {due}},
+    {"--department", 0, Value::taken, {due, calendar}},
+    {"--from", 0, Value::taken, {due, calendar}},
+    {"--until", 0, Value::taken, {calendar}},
+    {"--force", 0, Value::none, {exportFiles, import}},
+    {"--title", 0, Value::taken, {import}},
+    {"--date-line", 0, Value::taken, {import}},
+    {"--delimiter", 0, Value::taken, {import}},
+    {"--memory", 0, Value::taken, {sql}},
 };
 
 // A delimiter as it may be typed: the character itself, or a tab by name.
@@ -188,6 +190,55 @@ Command commandNamed(std::string_view name) {
 
 namespace {
 
+// The first word that is no option: the command.
+bool takeCommand(const std::string& arg, Options& o, std::string& error) {
+    const auto it = std::find_if(std::begin(commands), std::end(commands),
+                                 [&](const CommandEntry& c) { return arg == c.name; });
+    if (it == std::end(commands)) {
+        error = "unknown command '" + arg + "'";
+        return false;
+    }
+    o.command = it->command;
+    return true;
+}
+
+// "--name", "--name=value", "-x", "-xvalue": the option's long name and,
+// where it came attached, its value. False for a short name of no option.
+bool splitOption(const std::string& arg, std::string& name, std::optional<std::string>& attached,
+                 std::string& error) {
+    if (arg[1] == '-') {
+        const std::size_t eq = arg.find('=');
+        name = arg.substr(0, eq);
+        if (eq != std::string::npos) attached = arg.substr(eq + 1);
+        return true;
+    }
+    const auto* e = std::find_if(std::begin(optionTable), std::end(optionTable),
+                                 [&](const OptionEntry& x) { return x.shortName == arg[1]; });
+    if (e == std::end(optionTable)) {
+        error = "unknown option '" + arg.substr(0, 2) + "'";
+        return false;
+    }
+    name = e->name;
+    if (arg.size() > 2) attached = arg.substr(arg[2] == '=' ? 3 : 2);
+    return true;
+}
+
+// The option's entry where the command takes it; none, told in error, where
+// it does not. shown is the option as the error names it.
+const OptionEntry* optionOf(Command command, const std::string& name, const std::string& shown,
+                            std::string& error) {
+    const auto* entry = std::find_if(std::begin(optionTable), std::end(optionTable),
+                                     [&](const OptionEntry& e) { return name == e.name; });
+    const bool known = entry != std::end(optionTable);
+    if (known && command != Command::none &&
+        std::find(entry->commands.begin(), entry->commands.end(), command) != entry->commands.end())
+        return entry;
+    error = known && command != Command::none
+                ? std::string(commandName(command)) + " takes no option '" + shown + "'"
+                : "unknown option '" + shown + "'";
+    return nullptr;
+}
+
 // Parses args, handing each operand's place to `operand` (which may move it
 // out: nothing before the place is read again).
 template <class TakeOperand>
@@ -198,13 +249,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error,
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             if (o.command == Command::none && !optionsEnded) {
-                const auto it = std::find_if(std::begin(commands), std::end(commands),
-                                             [&](const CommandEntry& c) { return arg == c.name; });
-                if (it == std::end(commands)) {
-                    error = "unknown command '" + arg + "'";
-                    return false;
-                }
-                o.command = it->command;
+                if (!takeCommand(arg, o, error)) return false;
             } else {
                 operand(i);
             }
@@ -222,40 +267,14 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error,
             o.version = true;
             continue;
         }
-        // "--name", "--name=value", "-x", "-xvalue": the option's long name
-        // and, where it came attached, its value.
-        const bool isShort = arg[1] != '-';
         std::string name;
         std::optional<std::string> attached;
-        if (isShort) {
-            const auto* e =
-                std::find_if(std::begin(optionTable), std::end(optionTable),
-                             [&](const OptionEntry& x) { return x.shortName == arg[1]; });
-            if (e == std::end(optionTable)) {
-                error = "unknown option '" + arg.substr(0, 2) + "'";
-                return false;
-            }
-            name = e->name;
-            if (arg.size() > 2) attached = arg.substr(arg[2] == '=' ? 3 : 2);
-        } else {
-            const std::size_t eq = arg.find('=');
-            name = arg.substr(0, eq);
-            if (eq != std::string::npos) attached = arg.substr(eq + 1);
-        }
-        const std::string shown = isShort ? arg.substr(0, 2) : name;
-        const auto* entry = std::find_if(std::begin(optionTable), std::end(optionTable),
-                                         [&](const OptionEntry& e) { return name == e.name; });
-        const bool known = entry != std::end(optionTable);
-        if (!known || o.command == Command::none ||
-            std::find(entry->commands.begin(), entry->commands.end(), o.command) ==
-                entry->commands.end()) {
-            error = known && o.command != Command::none
-                        ? std::string(commandName(o.command)) + " takes no option '" + shown + "'"
-                        : "unknown option '" + shown + "'";
-            return false;
-        }
+        if (!splitOption(arg, name, attached, error)) return false;
+        const std::string shown = arg[1] != '-' ? arg.substr(0, 2) : name;
+        const OptionEntry* entry = optionOf(o.command, name, shown, error);
+        if (!entry) return false;
         std::string value;
-        if (entry->takesValue) {
+        if (entry->value == Value::taken) {
             if (attached) {
                 value = *attached;
             } else if (i + 1 < args.size()) {

@@ -163,8 +163,8 @@ std::string calendarText(const std::vector<CalendarEvent>& events, std::int64_t 
         line(out, "BEGIN", "VEVENT");
         line(out, "UID", e.key + (n > 1 ? "-" + std::to_string(n) : "") + "@quendal");
         line(out, "DTSTAMP", dtstamp);
-        line(out, "DTSTART;VALUE=DATE", dayText(e.day, false));
-        line(out, "DTEND;VALUE=DATE", dayText(nextDay(e.day), false));
+        line(out, "DTSTART;VALUE=DATE", dayText(e.day, DayForm::digits));
+        line(out, "DTEND;VALUE=DATE", dayText(nextDay(e.day), DayForm::digits));
         textLine(out, "SUMMARY", e.summary);
         textLine(out, "DESCRIPTION", e.description);
         // A reminder, not an appointment: the day stays free.
@@ -175,11 +175,17 @@ std::string calendarText(const std::vector<CalendarEvent>& events, std::int64_t 
     return out;
 }
 
-int runCalendar(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.operands.size() > 1) {
-        err << "qdl: calendar: one directory at most\n";
-        return usageStatus;
-    }
+namespace {
+
+// What calendar was asked for: the days it takes, and the DTSTAMP
+// SOURCE_DATE_EPOCH fixes.
+struct CalendarRequest {
+    std::optional<Day> first, last;
+    std::optional<std::int64_t> fixedStamp;
+};
+
+// The options read; none, told on err, when they are a usage mistake.
+std::optional<CalendarRequest> calendarRequest(const Options& o, std::ostream& err) {
     // --from and --until: YYYY-MM-DD, a day that exists.
     const auto dayOption = [&](const char* option, const std::optional<std::string>& value,
                                std::optional<Day>& day) {
@@ -190,64 +196,79 @@ int runCalendar(const Options& o, std::ostream& out, std::ostream& err) {
             << "' is not a date of the form YYYY-MM-DD\n";
         return false;
     };
-    std::optional<Day> first, last;
-    if (!dayOption("--from", o.from, first) || !dayOption("--until", o.until, last))
-        return usageStatus;
-    if (first && last && before(*last, *first)) {
+    CalendarRequest request;
+    if (!dayOption("--from", o.from, request.first) || !dayOption("--until", o.until, request.last))
+        return std::nullopt;
+    if (request.first && request.last && before(*request.last, *request.first)) {
         err << "qdl: calendar: --from " << *o.from << " comes after --until " << *o.until << "\n";
-        return usageStatus;
+        return std::nullopt;
     }
-    std::optional<std::int64_t> fixedStamp;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         std::int64_t seconds = 0;
         if (!sourceDateEpoch(epoch, seconds)) {
             err << "qdl: calendar: SOURCE_DATE_EPOCH '" << visibleText(epoch)
                 << "' is not a number of seconds\n";
-            return usageStatus;
+            return std::nullopt;
         }
-        fixedStamp = seconds;
+        request.fixedStamp = seconds;
     }
+    return request;
+}
 
-    const fs::path dir = o.operands.empty() ? fs::path(".") : fs::path(o.operands[0]);
-    auto config = std::make_unique<Config>();
-    std::vector<std::string> extensions;
-    if (!walkedExtensions(dir, o.department, *config, extensions, err)) return 2;
-
-    // The DTSTAMP of the events: when the newest of the flag files changed,
-    // so that the same files give the same calendar byte for byte.
-    std::int64_t newest = 0;
+// Walks each department's flag files from start: the events of the records
+// whose flag is a day within the request's, and when the newest of the
+// files changed (seconds since 1970).
+std::vector<CalendarEvent> walkEvents(FlagWalk& walk, const std::vector<std::string>& extensions,
+                                      const std::string& start, const CalendarRequest& request,
+                                      std::int64_t& newest) {
     std::vector<CalendarEvent> events;
-    FlagWalk walk(dir);
     for (const std::string& extension : extensions)
-        walk.department(config->flagStartFile, extension, [&](const FlagFile& file) {
+        walk.department(start, extension, [&](const FlagFile& file) {
             struct stat st {};
             if (::stat(file.path.c_str(), &st) == 0 && st.st_mtime > newest) newest = st.st_mtime;
             for (int i = 1; i <= file.store.recordCount; ++i) {
                 const Record& r = file.store.record(i);
                 const std::optional<Day> day = flagDay(r.number);
-                if (!day || (first && before(*day, *first)) || (last && before(*last, *day)))
+                if (!day || (request.first && before(*day, *request.first)) ||
+                    (request.last && before(*request.last, *day)))
                     continue;
                 events.push_back(recordEvent(*day, file.name, i, r, file.store));
             }
         });
+    return events;
+}
 
-    std::vector<std::string> problems = walk.problems();
-    int status = problems.empty() ? 0 : 2;
-    if (o.output && !problems.empty()) {
-        // A calendar short of some months would drop their events from every
-        // subscriber: the old file stays.
-        problems.push_back("qdl: " + visibleText(*o.output) +
-                           ": not written, as the walk stopped short");
-    } else {
+}  // namespace
+
+int runCalendar(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::optional<fs::path> dir = walkedDirectory(o, "calendar", err);
+    if (!dir) return usageStatus;
+    const std::optional<CalendarRequest> request = calendarRequest(o, err);
+    if (!request) return usageStatus;
+    auto config = std::make_unique<Config>();
+    std::vector<std::string> extensions;
+    if (!walkedExtensions(*dir, o.department, *config, extensions, err)) return 2;
+
+    // The DTSTAMP of the events: when the newest of the flag files changed,
+    // so that the same files give the same calendar byte for byte.
+    std::int64_t newest = 0;
+    FlagWalk walk(*dir);
+    const std::vector<CalendarEvent> events =
+        walkEvents(walk, extensions, config->flagStartFile, *request, newest);
+
+    const bool stoppedShort = !walk.problems().empty();
+    int status = stoppedShort ? 2 : 0;
+    // A calendar short of some months would drop their events from every
+    // subscriber: the old file stays.
+    if (!(o.output && stoppedShort)) {
         // -o: the calendar appears whole, or the file stays as it was.
         CommandOutput output(out);
         if (!output.open(o.output, err)) return 2;
-        const std::string text = calendarText(events, fixedStamp ? *fixedStamp : newest);
+        const std::string text = calendarText(events, request->fixedStamp.value_or(newest));
         output.stream().write(text.data(), std::streamsize(text.size()));
         if (!output.finish(err)) status = 2;
     }
-    err << walk.notices();
-    for (const std::string& p : problems) err << p << "\n";
+    tellAfterWalk(walk, o.output, err);
     return status;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "qdl/limits.h"
 #include "qdl/load.h"
 #include "qdl/qdl.h"
 #include "qdl/settings.h"
@@ -11,6 +10,7 @@
 #include "store/config_file.h"
 #include "store/data_file.h"
 #include "store/drives.h"
+#include "store/limits.h"
 #include "ui/upper_case.h"
 
 namespace quendal::qdl {
@@ -118,7 +118,7 @@ void checkSettings(const fs::path& file, const std::string& bytes, Problems& pro
     for (int d = 0; d < departmentCount; ++d) {
         const Department& dep = c.departments[std::size_t(d)];
         const std::string which = "department " + std::to_string(d + 1);
-        checkLength(problems, which + " name", dep.name, maxDepartmentName);
+        checkLength(problems, which + " name", dep.name, departmentNameWidth);
         if (dep.extension != placeholderExtension && !usableExtension(dep.extension))
             problems.push_back(which + ": the extension " + quotedText(dep.extension) +
                                " cannot stand in a file name");

@@ -6,12 +6,50 @@
 
 namespace quendal::qdl {
 
-const char* const databaseSchema =
-    "CREATE TABLE files(file TEXT PRIMARY KEY, department TEXT, yymm INTEGER, title TEXT, "
-    "date_line TEXT, name1 TEXT, name2 TEXT, name3 TEXT, name4 TEXT, name5 TEXT, name6 TEXT, "
-    "number_name TEXT);\n"
-    "CREATE TABLE records(file TEXT, record INTEGER, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, "
-    "t5 TEXT, t6 TEXT, number REAL, PRIMARY KEY(file, record));\n";
+namespace {
+
+enum class Key { declared, leftOut };
+
+std::string tableSql(const SqlTable& table, std::string_view name, Key key) {
+    const std::string_view primaryKey = table.primaryKey;
+    const bool oneColumnKey = primaryKey.find(',') == std::string_view::npos;
+    std::string sql = "CREATE TABLE ";
+    sql += name;
+    sql += '(';
+    for (const SqlColumn& column : table.columns) {
+        if (&column != table.columns.data()) sql += ", ";
+        sql += column.name;
+        sql += ' ';
+        sql += column.type;
+        if (key == Key::declared && oneColumnKey && primaryKey == column.name)
+            sql += " PRIMARY KEY";
+    }
+    if (key == Key::declared && !oneColumnKey) {
+        sql += ", PRIMARY KEY(";
+        sql += primaryKey;
+        sql += ')';
+    }
+    sql += ')';
+    return sql;
+}
+
+const std::string& schemaText() {
+    static const std::string text =
+        createTableSql(filesSql) + ";\n" + createTableSql(recordsSql) + ";\n";
+    return text;
+}
+
+}  // namespace
+
+std::string createTableSql(const SqlTable& table) {
+    return tableSql(table, table.name, Key::declared);
+}
+
+std::string virtualTableSql(const SqlTable& table) {
+    return tableSql(table, "x", Key::leftOut);
+}
+
+const char* const databaseSchema = schemaText().c_str();
 
 namespace {
 
@@ -59,11 +97,11 @@ bool RecordDatabase::exec(const char* sql, std::string& problem) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || failed(problem);
 }
 
-void configureSqlite(bool countMemory) {
+void configureSqlite(MemoryCount count) {
     // Before SQLite's first use only, else it refuses and nothing changes.
     // The count and the locks cost a load some tenth of its time.
-    static const bool configured = [countMemory] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, countMemory ? 1 : 0);
+    static const bool configured = [count] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, count == MemoryCount::on ? 1 : 0);
         sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
         return true;
     }();
@@ -86,9 +124,11 @@ bool RecordDatabase::open(const std::filesystem::path& file, std::string& proble
               problem) ||
         !exec(databaseSchema, problem))
         return false;
-    const char* const fileRow = "INSERT INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
-    if (sqlite3_prepare_v3(db_, fileRow, -1, SQLITE_PREPARE_PERSISTENT, &insertFile_, nullptr) !=
-        SQLITE_OK)
+    std::string fileRow = "INSERT INTO files VALUES(?";
+    for (std::size_t c = 1; c < filesSql.columns.size(); ++c) fileRow += ",?";
+    fileRow += ')';
+    if (sqlite3_prepare_v3(db_, fileRow.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insertFile_,
+                           nullptr) != SQLITE_OK)
         return failed(problem);
     return true;
 }
@@ -179,13 +219,14 @@ sqlite3_stmt* RecordDatabase::recordsInsert(int count) {
     sqlite3_stmt*& statement = insertRecords_[std::size_t(count)];
     if (statement) return statement;
     // One statement for a whole file: ?1 the file, the record numbers
-    // written in, seven parameters a record.
+    // written in, a parameter for each other column of a record.
+    constexpr int perRecord = int(std::size(recordsSqlColumns)) - 2;
     std::string sql = "INSERT INTO records VALUES";
     int p = 2;
-    for (int i = 1; i <= count; ++i, p += 7) {
+    for (int i = 1; i <= count; ++i, p += perRecord) {
         sql += i == 1 ? "(?1," : ",(?1,";
         sql += std::to_string(i);
-        for (int q = 0; q < 7; ++q) sql += ",?" + std::to_string(p + q);
+        for (int q = 0; q < perRecord; ++q) sql += ",?" + std::to_string(p + q);
         sql += ')';
     }
     if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=

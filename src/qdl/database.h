@@ -8,6 +8,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +17,49 @@
 
 namespace quendal::qdl {
 
+// A column of the tables.
+struct SqlColumn {
+    const char* name;
+    const char* type;
+};
+
+// A table's columns in order, and its primary key: one column is declared
+// with its column ("file TEXT PRIMARY KEY"), several after the columns
+// ("PRIMARY KEY(file, record)").
+struct SqlTable {
+    const char* name;
+    std::span<const SqlColumn> columns;
+    const char* primaryKey;
+};
+
+// The two tables, as the database and the virtual tables of qdl sql both
+// declare them: files has a row a file, its header's texts from title on;
+// records a row a record.
+inline constexpr SqlColumn filesSqlColumns[] = {
+    {"file", "TEXT"},      {"department", "TEXT"}, {"yymm", "INTEGER"}, {"title", "TEXT"},
+    {"date_line", "TEXT"}, {"name1", "TEXT"},      {"name2", "TEXT"},   {"name3", "TEXT"},
+    {"name4", "TEXT"},     {"name5", "TEXT"},      {"name6", "TEXT"},   {"number_name", "TEXT"}};
+inline constexpr SqlColumn recordsSqlColumns[] = {
+    {"file", "TEXT"}, {"record", "INTEGER"}, {"t1", "TEXT"}, {"t2", "TEXT"},    {"t3", "TEXT"},
+    {"t4", "TEXT"},   {"t5", "TEXT"},        {"t6", "TEXT"}, {"number", "REAL"}};
+inline constexpr SqlTable filesSql{"files", filesSqlColumns, "file"};
+inline constexpr SqlTable recordsSql{"records", recordsSqlColumns, "file, record"};
+
+// The table's CREATE TABLE, with its key, without a semicolon.
+std::string createTableSql(const SqlTable& table);
+// The columns alone as a virtual table declares them: "CREATE TABLE x(...)".
+std::string virtualTableSql(const SqlTable& table);
+
 // The statements that make the tables, one a line, as sqlite3's .schema
 // prints them.
 extern const char* const databaseSchema;
 
+enum class MemoryCount { off, on };
 // Sets SQLite up for qdl, once, before a connection is opened: no locks
 // around each connection, which qdl uses from one thread, and a count of the
-// memory in use only when countMemory (a heap limit holds only then; the
-// count costs a load some tenth of its time). The first call decides.
-void configureSqlite(bool countMemory = false);
+// memory in use only when asked (a heap limit holds only then; the count
+// costs a load some tenth of its time). The first call decides.
+void configureSqlite(MemoryCount count = MemoryCount::off);
 
 // The department of a file as named on the command line: its name's
 // extension in upper case, as the program names departments; none for "-"

@@ -157,56 +157,43 @@ private:
     std::array<std::string, textFields> labels_;
 };
 
-}  // namespace
+// What due was asked for: the form, and the day the flags are due by.
+struct DueRequest {
+    std::optional<TableFormat> table;  // none for due's own text form
+    TableStyle style;
+    int todayNumber = 0;
+};
 
-int runDue(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.operands.size() > 1) {
-        err << "qdl: due: one directory at most\n";
-        return usageStatus;
-    }
+// The options read; none, told on err, when they are a usage mistake.
+std::optional<DueRequest> dueRequest(const Options& o, std::ostream& err) {
+    DueRequest request;
     // The text form is due's own; the others are the table writer's.
-    std::optional<TableFormat> table;
-    if (o.format != "text") table = tableFormat(o.format);
-    if (refusedForm(o, err) || (o.format != "text" && !table)) return usageStatus;
-    if (o.bom && (!table || *table == TableFormat::json)) {
+    if (o.format != "text") request.table = tableFormat(o.format);
+    if (refusedForm(o, err) || (o.format != "text" && !request.table)) return std::nullopt;
+    if (o.bom && (!request.table || *request.table == TableFormat::json)) {
         err << "qdl: due: --bom goes with tsv or csv only\n";
-        return usageStatus;
+        return std::nullopt;
     }
     const std::optional<Day> date = o.date ? parseIsoDay(*o.date) : std::nullopt;
     if (o.date && !date) {
         err << "qdl: due: '" << visibleText(*o.date) << "' is not a date of the form YYYY-MM-DD\n";
-        return usageStatus;
+        return std::nullopt;
     }
-    const int todayNumber = date ? dateNumber(date->year, date->month, date->day) : today();
+    request.todayNumber = date ? dateNumber(*date) : today();
     if (o.from && !flagFileNumber(*o.from)) {
         err << "qdl: due: '" << visibleText(*o.from)
             << "' is not a flag file number such as 1001\n";
-        return usageStatus;
+        return std::nullopt;
     }
+    request.style = tableStyle(o);
+    return request;
+}
 
-    const fs::path dir = o.operands.empty() ? fs::path(".") : fs::path(o.operands[0]);
-    auto config = std::make_unique<Config>();
-    std::vector<std::string> extensions;
-    if (!walkedExtensions(dir, o.department, *config, extensions, err)) return 2;
-
-    // -o: the list appears whole, or the file stays as it was.
-    CommandOutput output(out);
-    if (!output.open(o.output, err)) return 2;
-    std::ostream& target = output.stream();
-    // --quiet silences standard output only; a file asked for is still written.
-    std::optional<DueList> list;
-    if (!o.quiet || o.output) {
-        TableStyle style;
-        style.header = !o.noHeader;
-        style.bom = o.bom;
-        style.lf = o.lf;
-        style.quoteAll = o.quoteAll;
-        list.emplace(target, table, style);
-    }
-
-    FlagWalk walk(dir);
+// Walks each department's flag files from start, handing the records due
+// by todayNumber to list where there is one; the number that were due.
+int walkDue(FlagWalk& walk, const std::vector<std::string>& extensions, const std::string& start,
+            int todayNumber, std::optional<DueList>& list) {
     int dueCount = 0;
-    const std::string start = o.from ? *o.from : config->flagStartFile;
     for (const std::string& extension : extensions)
         walk.department(start, extension, [&](const FlagFile& file) {
             if (list) list->fileLoaded(file.store);
@@ -218,21 +205,36 @@ int runDue(const Options& o, std::ostream& out, std::ostream& err) {
             }
         });
     if (list) list->finish();
+    return dueCount;
+}
 
-    int status = dueCount > 0 ? 0 : 1;
-    std::vector<std::string> problems = walk.problems();
-    if (o.output && !problems.empty()) {
-        // After a walk that stopped short the list is not the list: the old
-        // file stays.
-        problems.push_back("qdl: " + visibleText(*o.output) +
-                           ": not written, as the walk stopped short");
-    } else if ((o.output || list) && !output.finish(err)) {
-        status = 2;
-    }
-    err << walk.notices();
-    for (const std::string& p : problems) err << p << "\n";
-    if (!problems.empty()) status = 2;
-    return status;
+}  // namespace
+
+int runDue(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::optional<fs::path> dir = walkedDirectory(o, "due", err);
+    if (!dir) return usageStatus;
+    const std::optional<DueRequest> request = dueRequest(o, err);
+    if (!request) return usageStatus;
+    auto config = std::make_unique<Config>();
+    std::vector<std::string> extensions;
+    if (!walkedExtensions(*dir, o.department, *config, extensions, err)) return 2;
+
+    // -o: the list appears whole, or the file stays as it was.
+    CommandOutput output(out);
+    if (!output.open(o.output, err)) return 2;
+    // --quiet silences standard output only; a file asked for is still written.
+    std::optional<DueList> list;
+    if (!o.quiet || o.output) list.emplace(output.stream(), request->table, request->style);
+
+    FlagWalk walk(*dir);
+    const std::string start = o.from ? *o.from : config->flagStartFile;
+    int status = walkDue(walk, extensions, start, request->todayNumber, list) > 0 ? 0 : 1;
+    // After a walk that stopped short the list is not the list: the old
+    // file stays.
+    const bool stoppedShort = !walk.problems().empty();
+    if (!(o.output && stoppedShort) && (o.output || list) && !output.finish(err)) status = 2;
+    tellAfterWalk(walk, o.output, err);
+    return stoppedShort ? 2 : status;
 }
 
 }  // namespace quendal::qdl

@@ -123,51 +123,140 @@ void jsonFile(std::string& out, const std::string& file, const RecordStore& stor
     out += store.recordCount > 0 ? "\n    ]\n  }" : "]\n  }";
 }
 
-}  // namespace
+// One writer per form: each takes the loaded files in turn and gathers what
+// it makes of them; flush sends what is gathered out.
+class ExportWriter {
+public:
+    virtual ~ExportWriter() = default;
+    // A file that loaded; what the form has to say of it goes to err.
+    virtual void file(const std::string& name, const RecordStore& store, std::ostream& err) = 0;
+    // Whether a block is gathered, to go out before more is made.
+    virtual bool full() const = 0;
+    virtual void flush() = 0;
+    // The form's end, then everything out.
+    virtual void finish() = 0;
+};
 
-int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (o.format == "sqlite") return runExportSqlite(o, in, err);
-    enum class Form { csv, json, jsonl };
-    Form form;
-    if (o.format == "csv") {
-        form = Form::csv;
-    } else if (o.format == "json") {
-        form = Form::json;
-    } else if (o.format == "jsonl") {
-        form = Form::jsonl;
-    } else {
+// JSON and JSON lines are written here, a file at a time, in blocks.
+class JsonBlocks : public ExportWriter {
+public:
+    explicit JsonBlocks(std::ostream& sink) : sink_(sink) { chunk_.reserve(2 * blockSize); }
+    bool full() const override { return chunk_.size() >= blockSize; }
+    void flush() override {
+        sink_.write(chunk_.data(), std::streamsize(chunk_.size()));
+        chunk_.clear();
+    }
+
+protected:
+    std::ostream& sink_;
+    std::string chunk_;
+};
+
+// One array of file objects.
+class JsonExport : public JsonBlocks {
+public:
+    explicit JsonExport(std::ostream& sink) : JsonBlocks(sink) { chunk_ += '['; }
+    void file(const std::string& name, const RecordStore& store, std::ostream&) override {
+        chunk_ += first_ ? "\n" : ",\n";
+        jsonFile(chunk_, name, store);
+        first_ = false;
+    }
+    void finish() override {
+        chunk_ += first_ ? "]\n" : "\n]\n";
+        flush();
+    }
+
+private:
+    bool first_ = true;
+};
+
+class JsonlExport : public JsonBlocks {
+public:
+    using JsonBlocks::JsonBlocks;
+    void file(const std::string& name, const RecordStore& store, std::ostream&) override {
+        jsonlRows(chunk_, name, store);
+    }
+    void finish() override { flush(); }
+};
+
+// CSV is the table writer's, under the names of the first file.
+class CsvExport : public ExportWriter {
+public:
+    CsvExport(std::ostream& sink, const Options& o)
+        : table_(sink, TableFormat::csv, tableStyle(o)) {}
+    void file(const std::string& name, const RecordStore& store, std::ostream& err) override {
+        if (first_) {
+            table_.columns(csvColumns(store));
+            firstFile_ = name;
+            firstNames_ = store.fieldNames;
+            first_ = false;
+        } else if (store.fieldNames != firstNames_) {
+            // One header serves every row: say whose rows are under names
+            // not their own.
+            err << "qdl: " << visibleText(name) << ": field names differ from "
+                << visibleText(firstFile_) << "'s; its rows are under " << visibleText(firstFile_)
+                << "'s header\n";
+        }
+        csvRows(table_, name, store);
+    }
+    bool full() const override { return false; }  // the table writer sends its own blocks
+    void flush() override { table_.flush(); }
+    void finish() override {
+        table_.flush();
+        table_.finish();
+    }
+
+private:
+    TableWriter table_;
+    bool first_ = true;
+    std::string firstFile_;
+    std::array<std::string, fieldNameCount> firstNames_;
+};
+
+enum class Form { csv, json, jsonl };
+
+std::optional<Form> formOf(const std::string& format) {
+    if (format == "csv") return Form::csv;
+    if (format == "json") return Form::json;
+    if (format == "jsonl") return Form::jsonl;
+    return std::nullopt;
+}
+
+std::unique_ptr<ExportWriter> writerFor(Form form, std::ostream& sink, const Options& o) {
+    switch (form) {
+        case Form::csv:
+            return std::make_unique<CsvExport>(sink, o);
+        case Form::json:
+            return std::make_unique<JsonExport>(sink);
+        case Form::jsonl:
+            break;
+    }
+    return std::make_unique<JsonlExport>(sink);
+}
+
+// Refused before anything is opened: a form that is not export's, --bom
+// with a JSON form, no operand. True when told.
+bool refusedExport(const Options& o, std::optional<Form> form, std::ostream& err) {
+    if (!form) {
         refusedForm(o, err);
-        return usageStatus;
+        return true;
     }
     // JSON is UTF-8 without a mark (RFC 8259), and JSON readers refuse one.
-    if (o.bom && form != Form::csv) {
+    if (o.bom && *form != Form::csv) {
         err << "qdl: export: --bom is for csv; JSON takes no byte-order mark\n";
-        return usageStatus;
+        return true;
     }
     if (o.operands.empty()) {
         err << "qdl: export: no data file given\n";
-        return usageStatus;
+        return true;
     }
-    CommandOutput output(out);
-    if (!output.open(o.output, err)) return usageStatus;
-    std::ostream* sink = &output.stream();
+    return false;
+}
 
+// Each operand's file, once, to the writer; 1 when a file did not load.
+int exportFiles(const Options& o, std::istream& in, std::ostream& err, ExportWriter& writer) {
     int status = 0;
-    bool first = true;
-    std::string firstFile;  // whose names head a CSV
-    std::array<std::string, fieldNameCount> firstNames;
-    // CSV is the table writer's; JSON is written here, a file at a time.
-    std::optional<TableWriter> table;
-    if (form == Form::csv)
-        table.emplace(*sink, TableFormat::csv, TableStyle{true, o.bom, o.lf, o.quoteAll});
-    std::string chunk = o.bom && !table ? "\xEF\xBB\xBF" : "";
-    if (form == Form::json) chunk += '[';
-    if (!table) chunk.reserve(2 * blockSize);
-    const auto writeChunk = [&] {
-        if (table) table->flush();
-        sink->write(chunk.data(), std::streamsize(chunk.size()));
-        chunk.clear();
-    };
+    const auto writeChunk = [&] { writer.flush(); };
     // What came before a notice goes out before it.
     OperandsOnce once(err, o.operands, writeChunk);
     // One store for every file: a store of its own for each would cost its
@@ -187,35 +276,23 @@ int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostrea
             status = 1;
             continue;
         }
-        switch (form) {
-            case Form::json:
-                chunk += first ? "\n" : ",\n";
-                jsonFile(chunk, name, *store);
-                break;
-            case Form::jsonl:
-                jsonlRows(chunk, name, *store);
-                break;
-            case Form::csv:
-                if (first) {
-                    table->columns(csvColumns(*store));
-                    firstFile = name;
-                    firstNames = store->fieldNames;
-                } else if (store->fieldNames != firstNames) {
-                    // One header serves every row: say whose rows are under
-                    // names not their own.
-                    err << "qdl: " << visibleText(name) << ": field names differ from "
-                        << visibleText(firstFile) << "'s; its rows are under "
-                        << visibleText(firstFile) << "'s header\n";
-                }
-                csvRows(*table, name, *store);
-                break;
-        }
-        first = false;
-        if (chunk.size() >= blockSize) writeChunk();
+        writer.file(name, *store, err);
+        if (writer.full()) writeChunk();
     }
-    if (form == Form::json) chunk += first ? "]\n" : "\n]\n";
-    writeChunk();
-    if (table) table->finish();
+    return status;
+}
+
+}  // namespace
+
+int runExport(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (o.format == "sqlite") return runExportSqlite(o, in, err);
+    const std::optional<Form> form = formOf(o.format);
+    if (refusedExport(o, form, err)) return usageStatus;
+    CommandOutput output(out);
+    if (!output.open(o.output, err)) return usageStatus;
+    const std::unique_ptr<ExportWriter> writer = writerFor(*form, output.stream(), o);
+    const int status = exportFiles(o, in, err, *writer);
+    writer->finish();
     if (!output.finish(err)) return output.toFile() ? usageStatus : 1;
     return status;
 }

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -18,23 +17,6 @@ namespace quendal::qdl {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool leapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysIn(int y, int m) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
-}
-
-}  // namespace
-
-bool dayExists(int y, int m, int d) {
-    return m >= 1 && m <= 12 && d >= 1 && d <= daysIn(y, m);
-}
-
 std::optional<Day> parseIsoDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -49,32 +31,11 @@ std::optional<Day> parseIsoDay(std::string_view text) {
     return day;
 }
 
-std::optional<Day> flagDay(double flag) {
-    if (!(flag >= 1 && flag < 1e6) || flag != std::floor(flag)) return std::nullopt;
-    const int n = int(flag);
-    const int yy = n / 10000, m = n / 100 % 100, d = n % 100;
-    const Day day{yy < 50 ? 2000 + yy : 1900 + yy, m, d};
-    if (!dayExists(day.year, day.month, day.day)) return std::nullopt;
-    return day;
-}
-
-std::string dayText(const Day& day, bool dashes) {
+std::string dayText(const Day& day, DayForm form) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, dashes ? "%04d-%02d-%02d" : "%04d%02d%02d", day.year, day.month,
-                  day.day);
+    std::snprintf(buf, sizeof buf, form == DayForm::dashed ? "%04d-%02d-%02d" : "%04d%02d%02d",
+                  day.year, day.month, day.day);
     return buf;
-}
-
-Day nextDay(const Day& day) {
-    if (day.day < daysIn(day.year, day.month)) return {day.year, day.month, day.day + 1};
-    if (day.month < 12) return {day.year, day.month + 1, 1};
-    return {day.year + 1, 1, 1};
-}
-
-bool before(const Day& a, const Day& b) {
-    if (a.year != b.year) return a.year < b.year;
-    if (a.month != b.month) return a.month < b.month;
-    return a.day < b.day;
 }
 
 std::string shownCp437(std::string_view cp437) {
@@ -116,6 +77,23 @@ bool walkedExtensions(const fs::path& dir, const std::optional<std::string>& dep
                 extensions.push_back(d.extension);
     }
     return true;
+}
+
+std::optional<fs::path> walkedDirectory(const Options& o, std::string_view command,
+                                        std::ostream& err) {
+    if (o.operands.size() > 1) {
+        err << "qdl: " << command << ": one directory at most\n";
+        return std::nullopt;
+    }
+    return o.operands.empty() ? fs::path(".") : fs::path(o.operands[0]);
+}
+
+void tellAfterWalk(const FlagWalk& walk, const std::optional<std::string>& output,
+                   std::ostream& err) {
+    err << walk.notices();
+    for (const std::string& p : walk.problems()) err << p << "\n";
+    if (output && !walk.problems().empty())
+        err << "qdl: " << visibleText(*output) << ": not written, as the walk stopped short\n";
 }
 
 // Whether something that is not a regular file (a directory, a FIFO, a

@@ -1,7 +1,7 @@
 #pragma once
 // The flag files as the program walks them, for due and calendar: from the
 // first flag file of the settings, the next month's file each time, until one
-// is missing or cannot be loaded; and the flag's number read as a day.
+// is missing or cannot be loaded. The flags' dates are store/due.h's.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,28 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "qdl/args.h"
 #include "qdl/load.h"
 #include "store/config_file.h"
 #include "store/drives.h"
+#include "store/due.h"
 #include "store/record_store.h"
 
 namespace quendal::qdl {
 
-struct Day {
-    int year = 0, month = 0, day = 0;
-};
-
-bool dayExists(int year, int month, int day);
 // YYYY-MM-DD, a day that exists.
 std::optional<Day> parseIsoDay(std::string_view text);
-// The flag's YYMMDD as a day, years below 50 taken as 20YY and the rest as
-// 19YY; none when the number is no such day (a fraction, 0, 241301).
-std::optional<Day> flagDay(double flag);
-// YYYY-MM-DD; with dashes false, YYYYMMDD.
-std::string dayText(const Day& day, bool dashes = true);
-Day nextDay(const Day& day);
-// Whether a comes before b.
-bool before(const Day& a, const Day& b);
+enum class DayForm { dashed, digits };
+// YYYY-MM-DD, or as digits alone YYYYMMDD.
+std::string dayText(const Day& day, DayForm form = DayForm::dashed);
 
 // A CP437 text of a data file or the settings as due shows it to a person:
 // UTF-8, control characters made visible.
@@ -47,6 +39,18 @@ bool walkedExtensions(const std::filesystem::path& dir,
                       const std::optional<std::string>& department, Config& config,
                       std::vector<std::string>& extensions, std::ostream& err);
 
+// The one directory operand of due and calendar, "." when there is none;
+// none, told on err as "qdl: due: one directory at most", when there are more.
+std::optional<std::filesystem::path> walkedDirectory(const Options& options,
+                                                     std::string_view command, std::ostream& err);
+
+class FlagWalk;
+// What a walk leaves to say on err once the output is done: its notices,
+// then its problems, and, when it stopped short, that the file -o named
+// (output) was not written.
+void tellAfterWalk(const FlagWalk& walk, const std::optional<std::string>& output,
+                   std::ostream& err);
+
 // One loaded flag file of a walk.
 struct FlagFile {
     std::string name;            // as the program names it, "1001.FFF"
@@ -57,7 +61,8 @@ struct FlagFile {
 class FlagWalk {
 public:
     // Files are sought in dir; shown names are dir / name.
-    explicit FlagWalk(const std::filesystem::path& dir) : dir_(dir), drives_(dir), once_(notices_) {}
+    explicit FlagWalk(const std::filesystem::path& dir)
+        : dir_(dir), drives_(dir), once_(notices_) {}
 
     // Walks one department from the flag file start (YYMM), handing each
     // file that loads to loaded, in walk order. A file that exists but

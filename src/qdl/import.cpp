@@ -15,13 +15,13 @@
 #include <optional>
 
 #include "qdl/csv.h"
-#include "qdl/limits.h"
 #include "qdl/qdl.h"
 #include "qdl/table.h"
 #include "qdl/text.h"
 #include "store/data_file.h"
 #include "store/drives.h"
 #include "store/item_syntax.h"
+#include "store/limits.h"
 #include "store/sharing.h"
 #include "ui/number_format.h"
 #include "ui/upper_case.h"
@@ -309,7 +309,7 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
         tell(err, input, problem);
         return 1;
     }
-    // No row the import takes comes near this: nine texts of 69 characters,
+    // No row the import takes comes near this: nine texts of maxTextLength,
     // at three bytes each or doubled quotes, are under 2 KB.
     constexpr std::size_t maxRowSize = 64 * 1024;
     CsvReader reader(input == "-" ? in : file, o.delimiter, maxRowSize);

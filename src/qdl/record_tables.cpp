@@ -39,16 +39,17 @@ struct Value {
 
 enum Which { filesTable, recordsTable };
 
-// The columns as RecordDatabase declares them; the files table's texts are
-// the header's, from title on.
-constexpr const char* filesDeclaration =
-    "CREATE TABLE x(file TEXT, department TEXT, yymm INTEGER, title TEXT, date_line TEXT, "
-    "name1 TEXT, name2 TEXT, name3 TEXT, name4 TEXT, name5 TEXT, name6 TEXT, number_name TEXT)";
-constexpr const char* recordsDeclaration =
-    "CREATE TABLE x(file TEXT, record INTEGER, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, t5 TEXT, "
-    "t6 TEXT, number REAL)";
+// The columns as RecordDatabase declares them (filesSql, recordsSql); the
+// files table's texts are the header's, from title on.
+const char* declarationOf(Which table) {
+    static const std::string files = virtualTableSql(filesSql);
+    static const std::string records = virtualTableSql(recordsSql);
+    return (table == filesTable ? files : records).c_str();
+}
 constexpr int filesColumns = 3 + headerTexts;
 constexpr int recordsColumns = 3 + textFields;
+static_assert(std::size_t(filesColumns) == std::size(filesSqlColumns));
+static_assert(std::size_t(recordsColumns) == std::size(recordsSqlColumns));
 constexpr int firstHeaderText = 3;                                      // of files
 constexpr int recordColumn = 1, firstRecordText = 2, numberColumn = 8;  // of records
 
@@ -580,8 +581,7 @@ struct Cursor : sqlite3_vtab_cursor {
 
 template <Which which>
 int connectTable(sqlite3* db, void* data, int, const char* const*, sqlite3_vtab** vtab, char**) {
-    const int rc =
-        sqlite3_declare_vtab(db, which == filesTable ? filesDeclaration : recordsDeclaration);
+    const int rc = sqlite3_declare_vtab(db, declarationOf(which));
     if (rc != SQLITE_OK) return rc;
     auto* table = new Table{};
     table->data = static_cast<Data*>(data);
@@ -918,7 +918,7 @@ RecordTables::~RecordTables() {
 
 bool RecordTables::open(std::string& problem, std::int64_t memory) {
     // Counted, for the heap limit holds only what SQLite counts.
-    configureSqlite(true);
+    configureSqlite(MemoryCount::on);
     sqlite3_hard_heap_limit64(memory);
     data_->indexBudget = std::size_t(memory / 4);
     // A kept file takes its bytes and where its texts lie, some 40 KiB when

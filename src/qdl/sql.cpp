@@ -302,7 +302,7 @@ int runSql(const Options& o, std::istream& in, std::ostream& out, std::ostream& 
         std::vector<std::string> names;
         names.reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(s, c));
-        writer.emplace(sink, *format, TableStyle{!o.noHeader, o.bom, o.lf, o.quoteAll});
+        writer.emplace(sink, *format, tableStyle(o));
         writer->columns(names);
     }
     std::vector<Cell> cells(static_cast<std::size_t>(columns));

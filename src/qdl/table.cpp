@@ -120,6 +120,10 @@ void appendReal(OutputBuffer& out, double x) {
 
 }  // namespace
 
+TableStyle tableStyle(const Options& o) {
+    return TableStyle{.header = !o.noHeader, .bom = o.bom, .lf = o.lf, .quoteAll = o.quoteAll};
+}
+
 TableWriter::TableWriter(std::ostream& out, TableFormat format, TableStyle style)
     : out_(out), format_(format), style_(style) {
     if (style_.bom) buffer_.append("\xEF\xBB\xBF");
@@ -212,97 +216,97 @@ void TableWriter::row(std::span<const CellView> cells) {
             textRow(cells);
             return;
         case TableFormat::tsv:
-        case TableFormat::csv: {
-            const bool csv = format_ == TableFormat::csv;
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                const CellView& c = cells[i];
-                if (i) buffer_.push(csv ? ',' : '\t');
-                switch (c.kind) {
-                    case CellView::Kind::null:
-                        break;
-                    case CellView::Kind::integer:
-                        appendInteger(buffer_, c.integer);
-                        break;
-                    case CellView::Kind::real:
-                        appendReal(buffer_, c.real);
-                        break;
-                    case CellView::Kind::cp437:
-                        if (csv) {
-                            buffer_.commit(writeCsvCp437Field(buffer_.room(2 + 3 * c.text.size()),
-                                                              c.text, style_.quoteAll));
-                            break;
-                        }
-                        if (needsOf(c.text) & (tsvEscaped | upperHalf)) {
-                            scratch_.clear();
-                            appendCp437AsUtf8(scratch_, c.text);
-                            std::string tsv;
-                            appendTsvField(tsv, scratch_);
-                            buffer_.append(tsv);
-                        } else {
-                            buffer_.append(c.text);
-                        }
-                        break;
-                    case CellView::Kind::text:
-                        if (!(needsOf(c.text) & (csv ? csvQuoted : tsvEscaped)) &&
-                            !(csv && style_.quoteAll)) {
-                            buffer_.append(c.text);
-                            break;
-                        }
-                        scratch_.clear();
-                        if (csv)
-                            appendCsvField(scratch_, c.text, style_.quoteAll);
-                        else
-                            appendTsvField(scratch_, c.text);
-                        buffer_.append(scratch_);
-                        break;
-                }
-            }
-            endLine();
+        case TableFormat::csv:
+            delimitedRow(cells);
             break;
-        }
         case TableFormat::json:
         case TableFormat::jsonl:
-            if (format_ == TableFormat::json) buffer_.append(anyRow_ ? ",\n  " : "\n  ");
-            buffer_.push('{');
-            for (std::size_t i = 0; i < cells.size() && i < names_.size(); ++i) {
-                const CellView& c = cells[i];
-                if (i) buffer_.append(", ");
-                buffer_.append(keys_[i]);
-                switch (c.kind) {
-                    case CellView::Kind::null:
-                        buffer_.append("null");
-                        break;
-                    case CellView::Kind::integer:
-                        appendInteger(buffer_, c.integer);
-                        break;
-                    case CellView::Kind::real:
-                        appendReal(buffer_, c.real);
-                        break;
-                    case CellView::Kind::text:
-                    case CellView::Kind::cp437: {
-                        const bool cp437 = c.kind == CellView::Kind::cp437;
-                        if (!(needsOf(c.text) & (cp437 ? jsonEscaped | upperHalf : jsonEscaped))) {
-                            buffer_.push('"');
-                            buffer_.append(c.text);
-                            buffer_.push('"');
-                            break;
-                        }
-                        scratch_.clear();
-                        if (cp437)
-                            appendJsonCp437String(scratch_, c.text);
-                        else
-                            appendJsonString(scratch_, c.text);
-                        buffer_.append(scratch_);
-                        break;
-                    }
-                }
-            }
-            buffer_.push('}');
-            if (format_ == TableFormat::jsonl) buffer_.push('\n');
+            jsonRow(cells);
             break;
     }
     anyRow_ = true;
     flushIfLarge();
+}
+
+namespace {
+
+// A number cell in the fewest digits that read back as its value; false
+// when the cell is no number.
+bool appendNumberCell(OutputBuffer& out, const CellView& c) {
+    if (c.kind == CellView::Kind::integer)
+        appendInteger(out, c.integer);
+    else if (c.kind == CellView::Kind::real)
+        appendReal(out, c.real);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void TableWriter::delimitedRow(std::span<const CellView> cells) {
+    const bool csv = format_ == TableFormat::csv;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellView& c = cells[i];
+        if (i) buffer_.push(csv ? ',' : '\t');
+        if (c.kind == CellView::Kind::null || appendNumberCell(buffer_, c)) continue;
+        if (c.kind == CellView::Kind::cp437) {
+            if (csv) {
+                buffer_.commit(writeCsvCp437Field(buffer_.room(2 + 3 * c.text.size()), c.text,
+                                                  style_.quoteAll));
+            } else if (needsOf(c.text) & (tsvEscaped | upperHalf)) {
+                scratch_.clear();
+                appendCp437AsUtf8(scratch_, c.text);
+                std::string tsv;
+                appendTsvField(tsv, scratch_);
+                buffer_.append(tsv);
+            } else {
+                buffer_.append(c.text);
+            }
+            continue;
+        }
+        if (!(needsOf(c.text) & (csv ? csvQuoted : tsvEscaped)) && !(csv && style_.quoteAll)) {
+            buffer_.append(c.text);
+            continue;
+        }
+        scratch_.clear();
+        if (csv)
+            appendCsvField(scratch_, c.text, style_.quoteAll);
+        else
+            appendTsvField(scratch_, c.text);
+        buffer_.append(scratch_);
+    }
+    endLine();
+}
+
+void TableWriter::jsonRow(std::span<const CellView> cells) {
+    if (format_ == TableFormat::json) buffer_.append(anyRow_ ? ",\n  " : "\n  ");
+    buffer_.push('{');
+    for (std::size_t i = 0; i < cells.size() && i < names_.size(); ++i) {
+        const CellView& c = cells[i];
+        if (i) buffer_.append(", ");
+        buffer_.append(keys_[i]);
+        if (c.kind == CellView::Kind::null) {
+            buffer_.append("null");
+            continue;
+        }
+        if (appendNumberCell(buffer_, c)) continue;
+        const bool cp437 = c.kind == CellView::Kind::cp437;
+        if (!(needsOf(c.text) & (cp437 ? jsonEscaped | upperHalf : jsonEscaped))) {
+            buffer_.push('"');
+            buffer_.append(c.text);
+            buffer_.push('"');
+            continue;
+        }
+        scratch_.clear();
+        if (cp437)
+            appendJsonCp437String(scratch_, c.text);
+        else
+            appendJsonString(scratch_, c.text);
+        buffer_.append(scratch_);
+    }
+    buffer_.push('}');
+    if (format_ == TableFormat::jsonl) buffer_.push('\n');
 }
 
 void TableWriter::finish() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qdl/args.h"
+
 namespace quendal::qdl {
 
 enum class TableFormat { text, tsv, csv, json, jsonl };
@@ -24,6 +26,9 @@ struct TableStyle {
     bool lf = false;     // csv: lines end in LF alone instead of CR LF
     bool quoteAll = false;  // csv: every text quoted, names too; numbers and NULL bare
 };
+
+// The style the options ask for: --no-header, --bom, --lf, --quote all.
+TableStyle tableStyle(const Options& options);
 
 // One value of a row: a text (UTF-8), a number, or nothing (SQL's NULL).
 struct Cell {
@@ -120,6 +125,8 @@ private:
     void endLine();
     void flushIfLarge();
     void textRow(std::span<const CellView> cells);
+    void delimitedRow(std::span<const CellView> cells);  // tsv, csv
+    void jsonRow(std::span<const CellView> cells);       // json, jsonl
 
     std::ostream& out_;
     TableFormat format_;

@@ -67,8 +67,12 @@ const std::array<std::string, 128> jsonEscape = [] {
     return escape;
 }();
 
-// JSON string bytes; with `cp437`, bytes from 128 up are CP437 codes.
-void appendJsonBytes(std::string& out, std::string_view s, bool cp437) {
+// What the bytes of a string from 128 up are.
+enum class Bytes { utf8, cp437 };
+
+// JSON string bytes; from CP437, bytes from 128 up are written as UTF-8.
+void appendJsonBytes(std::string& out, std::string_view s, Bytes bytes) {
+    const bool cp437 = bytes == Bytes::cp437;
     out += '"';
     const char* p = s.data();
     const char* const end = p + s.size();
@@ -239,11 +243,11 @@ std::string visibleText(std::string_view utf8) {
 }
 
 void appendJsonString(std::string& out, std::string_view utf8) {
-    appendJsonBytes(out, utf8, false);
+    appendJsonBytes(out, utf8, Bytes::utf8);
 }
 
 void appendJsonCp437String(std::string& out, std::string_view cp437) {
-    appendJsonBytes(out, cp437, true);
+    appendJsonBytes(out, cp437, Bytes::cp437);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/key_search_names.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -12,7 +13,7 @@ namespace quendal {
 
 namespace {
 
-constexpr int textEntryStop = 71;  // 69 characters from column 1
+constexpr int textEntryStop = entryStop(1, maxTextLength);
 constexpr int numberEntryStop = 79;
 constexpr int numericField = textFields;  // the step after the six texts
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -11,11 +12,11 @@ namespace quendal {
 namespace {
 
 constexpr int promptRow = 10;
-constexpr int textNameStop = 71;     // 69 characters from column 1
-constexpr int numericNameStop = 41;  // 15 characters from column 25
+constexpr int textNameStop = entryStop(1, maxTextLength);
+constexpr int numericNameStop = entryStop(25, maxNumericNameLength);
 // A name read from a file shows up to the length of a text name's entry, so
 // that it takes at most one row of its own.
-constexpr int shownNameRoom = 69;
+constexpr int shownNameRoom = int(maxTextLength);
 
 void drawEditOrCorrectPrompt(App& app) {
     Screen& s = app.scr();

@@ -6,6 +6,7 @@
 #include "state/key_search_names.h"
 #include "state/record_display.h"
 #include "state/record_sheet.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -94,8 +95,9 @@ ScreenId runEditRecord(App& app) {
     s.clear();
     drawSmallPromptBox(app.con, app.colors());
     s.printAt(12, 29, "Record number to edit? ");
-    s.locate(12, 52);
-    app.stopColumn = 56;
+    constexpr int numberColumn = 52;
+    s.locate(12, numberColumn);
+    app.stopColumn = entryStop(numberColumn, recordNumberDigits);
     const auto typed = editNumberLine(app.con, app.stopColumn);
     if (!typed) return ScreenId::mainMenu;
     const double n = leadingNumber(*typed);

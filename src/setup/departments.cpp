@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "files/department_list.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -12,7 +13,6 @@ namespace quendal {
 namespace {
 
 constexpr int promptRow = 14;
-constexpr std::size_t extensionLength = 3;
 
 void makeEmpty(Department& slot) {
     slot = {emptyDepartmentName, emptyDepartmentExtension};
@@ -40,14 +40,15 @@ std::optional<int> askSlot(App& app) {
     }
 }
 
-// One entry on the prompt row; nullopt after Esc. F1 stands for nothing
-// here, so that entry is asked again.
-std::optional<std::string> enter(App& app, const char* prompt, int startColumn, int stopColumn) {
+// One entry of up to `length` characters on the prompt row; nullopt after
+// Esc. F1 stands for nothing here, so that entry is asked again.
+std::optional<std::string> enter(App& app, const char* prompt, int startColumn,
+                                 std::size_t length) {
     for (;;) {
         flashPromptRow(app);
         app.scr().printAt(promptRow, 1, prompt);
         app.scr().locate(promptRow, startColumn);
-        app.stopColumn = stopColumn;
+        app.stopColumn = entryStop(startColumn, length);
         auto typed = editLine(app.con, app.stopColumn);
         if (!typed || *typed != f1Code) return typed;
         app.con.beep();
@@ -58,7 +59,8 @@ std::optional<std::string> enter(App& app, const char* prompt, int startColumn, 
 // Esc at the name back to the letter.
 void editSlot(App& app, Department& slot) {
     for (;;) {
-        const auto name = enter(app, "Enter New Department: (                   )", 24, 42);
+        const auto name =
+            enter(app, "Enter New Department: (                   )", 24, departmentNameLength);
         if (!name) return;
         if (name->empty()) {
             makeEmpty(slot);
@@ -70,13 +72,14 @@ void editSlot(App& app, Department& slot) {
         }
         slot.name = departmentName(*name);
         for (;;) {
-            const auto extension = enter(app, "Enter 3 Character Extension: (    )", 31, 35);
+            const auto extension =
+                enter(app, "Enter 3 Character Extension: (    )", 31, maxExtensionLength);
             if (!extension) break;
             if (extension->empty()) {
                 makeEmpty(slot);
                 return;
             }
-            if (extension->size() > extensionLength) {
+            if (extension->size() > maxExtensionLength) {
                 app.con.beep();
                 continue;
             }
@@ -90,7 +93,7 @@ void editSlot(App& app, Department& slot) {
 
 std::string departmentName(std::string_view typed) {
     std::string name = "  " + std::string(typed);
-    name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+    name.resize(std::max(name.size(), departmentNameWidth), ' ');
     return name;
 }
 

@@ -9,9 +9,8 @@ namespace quendal {
 
 inline constexpr const char* emptyDepartmentName = "  ----------------- ";
 inline constexpr const char* emptyDepartmentExtension = "*";
-inline constexpr std::size_t departmentNameLength = 17;
 
-// A typed name as stored: two blanks, the name, blanks up to 20 characters.
+// A typed name as stored: two blanks, the name, blanks up to departmentNameWidth.
 std::string departmentName(std::string_view typed);
 
 // Changes slots in memory until Esc at the letter prompt; nothing is written.

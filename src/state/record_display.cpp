@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "state/key_search_names.h"
+#include "store/limits.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
@@ -16,12 +17,12 @@ namespace {
 constexpr int labelColumn = 48;
 constexpr int valueColumn = 64;
 constexpr int markColumn = 79;
-constexpr int valueEntryStop = 71;  // 69 characters from column 1
+constexpr int valueEntryStop = entryStop(1, maxTextLength);
 constexpr int numberEntryStop = 79;
 constexpr int messageRow = 23;
-// A numeric field's name read from a file shows up to the 15 characters an
+// A numeric field's name read from a file shows up to the characters an
 // entry gives it, so the entry after it keeps its room on row 23.
-constexpr int numericNameRoom = 15;
+constexpr int numericNameRoom = int(maxNumericNameLength);
 
 int valueRow(int field) {
     return 4 + 3 * field;

@@ -3,16 +3,15 @@
 #include <array>
 #include <string>
 
+#include "store/limits.h"
 #include "ui/color_roles.h"
 
 namespace quendal {
 
 struct Department {
-    std::string name;       // display text, 20 characters as the editor stores it
-    std::string extension;  // without the dot, up to 3 characters
+    std::string name;       // display text, departmentNameWidth as the editor stores it
+    std::string extension;  // without the dot, up to maxExtensionLength characters
 };
-
-inline constexpr int departmentCount = 20;
 
 struct Config {
     ColorRoles colors;

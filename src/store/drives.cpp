@@ -27,6 +27,7 @@
 
 #include "store/blanks.h"
 #include "store/host_name.h"
+#include "store/limits.h"
 #include "store/plain_paths.h"
 #include "ui/console/write_all.h"
 
@@ -66,7 +67,7 @@ bool splitShortName(std::string_view name, std::string_view& base, std::string_v
         return false;
     base = name.substr(0, point);
     ext = point == std::string_view::npos ? std::string_view{} : name.substr(point + 1);
-    return !base.empty() && base.size() <= 8 && ext.size() <= 3;
+    return !base.empty() && base.size() <= maxBaseNameLength && ext.size() <= maxExtensionLength;
 }
 
 // A DOS wildcard on one part of a name: "?" stands for any character or for

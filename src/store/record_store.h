@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 
+#include "store/limits.h"
+
 namespace quendal {
 
-inline constexpr int slotBound = 121;   // highest slot index
-inline constexpr int maxRecords = 120;  // records are slots 1..recordCount
+// Records are slots 1..recordCount; slotBound is the highest slot index.
+inline constexpr int slotBound = maxRecords + 1;
 inline constexpr int textFields = 6;
 inline constexpr int fieldNameCount = 7;  // six text fields and the numeric one
 

@@ -1,5 +1,6 @@
 #pragma once
 // The one-line text entry every screen uses.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ using KeepTyped = std::function<void(const std::string& typed)>;
 // hidden), f1Code on F1, or nullopt on Esc: the caller then goes to its own Esc
 // destination and the old value stays.
 std::optional<std::string> editLine(Console& con, int& stopColumn, const KeepTyped& keep = {});
+
+// The stopColumn of an entry that takes at most `length` characters from
+// startColumn on.
+constexpr int entryStop(int startColumn, std::size_t length) {
+    return startColumn + int(length) + 1;
+}
 
 // editLine for an entry where F1 means nothing, such as a number: F1 beeps
 // and the entry starts again where it began, the text typed so far wiped.
