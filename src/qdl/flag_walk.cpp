@@ -9,6 +9,7 @@
 #include "qdl/load.h"
 #include "qdl/settings.h"
 #include "qdl/text.h"
+#include "store/blanks.h"
 #include "store/data_file.h"
 #include "store/file_sequence.h"
 #include "ui/upper_case.h"

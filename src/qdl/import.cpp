@@ -18,10 +18,12 @@
 #include "qdl/qdl.h"
 #include "qdl/table.h"
 #include "qdl/text.h"
+#include "store/blanks.h"
 #include "store/data_file.h"
 #include "store/drives.h"
 #include "store/item_syntax.h"
 #include "store/limits.h"
+#include "store/plain_paths.h"
 #include "store/sharing.h"
 #include "ui/number_format.h"
 #include "ui/upper_case.h"
@@ -51,8 +53,7 @@ std::chrono::milliseconds saveWaitLimit = saveLockLimit;
 // countries whose decimal sign is a comma, a number's one comma (and no
 // point) is its decimal sign: 1,5 is 1.5.
 bool numberColumn(std::string_view text, double& value, bool decimalComma) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trimBlanks(text);
     std::string pointed;
     if (decimalComma && std::count(text.begin(), text.end(), ',') == 1 &&
         text.find('.') == std::string_view::npos) {
@@ -238,8 +239,7 @@ void refuseExisting(const fs::path& file, std::ostream& err) {
 // existing spelling of the name in any case, as the program looks names up,
 // 8801.ppp being 8801.PPP), else the exit status, the refusal told.
 int mayWrite(const fs::path& output, bool force, fs::path& target, std::ostream& err) {
-    const fs::path dir = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    const fs::path existing = findEntry(dir, output.filename().string());
+    const fs::path existing = findEntry(directoryOf(output.native()), fileNameOf(output.native()));
     target = existing.empty() ? output : output.parent_path() / existing.filename();
     if (refusedAsHeld(target, err)) return heldStatus;
     if (!existing.empty() && !force) {

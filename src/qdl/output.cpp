@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qdl/text.h"
+#include "ui/console/write_all.h"
 
 namespace quendal::qdl {
 
@@ -51,16 +52,9 @@ private:
     bool put(std::string_view bytes) {
         if (bytes.empty()) return true;
         if (file_) return file_->write(bytes);
-        while (!bytes.empty()) {
-            const ssize_t w = ::write(device_, bytes.data(), bytes.size());
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                error_ = w < 0 ? errno : EIO;
-                return false;
-            }
-            bytes.remove_prefix(std::size_t(w));
-        }
-        return true;
+        if (writeAll(device_, bytes)) return true;
+        error_ = errno;
+        return false;
     }
     bool drain() {
         const bool ok = put({pbase(), std::size_t(pptr() - pbase())});

@@ -16,6 +16,4 @@ bool usableExtension(std::string_view extension);
 // The placeholder extension of an empty department slot.
 inline constexpr std::string_view placeholderExtension = "*";
 
-std::string trimBlanks(std::string_view text);
-
 }  // namespace quendal::qdl
