@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "screen_fixture.h"
+#include "store/limits.h"
 #include "ui/highlight_menu.h"
 
 namespace quendal::test {
@@ -117,7 +118,7 @@ TEST_F(KitTest, PromptBoxesPaintBandsFromColumnOneToTheirRightEdge) {
 
 TEST_F(KitTest, EntryRulerAndClearRow) {
     scr().locate(12, 1);
-    drawEntryRuler(con);
+    drawEntryRuler(con, maxTextLength);
     EXPECT_EQ(at(12, 1, 70), char(218) + std::string(67, char(196)) + char(191) + " ");
     EXPECT_EQ(scr().row(), 13);
     EXPECT_EQ(scr().col(), 1);

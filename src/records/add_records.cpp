@@ -43,7 +43,7 @@ void drawFieldLabel(App& app, int field) {
     s.print(app.store.fieldNames[field]);
     if (s.col() != 1 || s.row() == row) s.newline();
     s.setColor(app.colors().normal);
-    drawEntryRuler(app.con);
+    drawEntryRuler(app.con, maxTextLength);
 }
 
 // The entry screen of record n with the fields before `nextField` as typed,

@@ -74,7 +74,7 @@ bool editName(App& app, int index) {
         s.print("Type Field Name #" + std::to_string(index + 1) + ":");
         s.newline();
         s.setColor(roles.normal);
-        drawEntryRuler(app.con);
+        drawEntryRuler(app.con, maxTextLength);
         app.stopColumn = textNameStop;
     } else {
         s.print("Type Numeric Field Name:");

@@ -114,7 +114,7 @@ void changeField(App& app) {
                     fitText(std::to_string(field + 1) + ") " + app.store.fieldNames[field],
                             screenCols - 1));
             s.locate(22, 1);
-            drawEntryRuler(app.con);
+            drawEntryRuler(app.con, maxTextLength);
             s.locate(23, 1);
             app.stopColumn = valueEntryStop;
             // A hang-up keeps what was typed, as Enter would have.

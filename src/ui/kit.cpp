@@ -104,9 +104,9 @@ void drawSmallPromptBox(Console& con, const ColorRoles& roles) {
     drawBoxRows(con, roles, 22, 59, 1);
 }
 
-void drawEntryRuler(Console& con) {
+void drawEntryRuler(Console& con, int width) {
     Screen& s = con.screen();
-    s.print(glyph::sTopLeft + std::string(67, glyph::sHoriz) + glyph::sTopRight);
+    s.print(glyph::sTopLeft + std::string(width - 2, glyph::sHoriz) + glyph::sTopRight);
     // A ruler ending in column 80 has already moved the cursor on.
     if (s.col() != 1) s.newline();
 }

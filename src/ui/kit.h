@@ -51,9 +51,9 @@ void drawSmallPromptBox(Console& con, const ColorRoles& roles);  // rows 11-13, 
 inline constexpr int promptBoxRight = 70;
 inline constexpr int wideBoxRight = 79;
 
-// Code 218, 67 x 196, 191 at the cursor in the colours in force, then column 1
-// of the next row.
-void drawEntryRuler(Console& con);
+// The ruler over an entry of width characters, at the cursor in the colours
+// in force: code 218, width - 2 x 196, 191; then column 1 of the next row.
+void drawEntryRuler(Console& con, int width);
 // A single-line box in the colours in force, corners at (top, left) and
 // (bottom, right).
 void drawSingleBox(Screen& s, int top, int left, int bottom, int right);
