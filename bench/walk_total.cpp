@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::size_t loaded = 0;
     const auto loadStart = Clock::now();
     for (std::string file = first; !file.empty(); ++loaded) {
-        clearStore(loads, true);
+        clearStore(loads, FileName::kept);
         loads.workingPath = file;
         if (readDataFile(drives, loads) != LoadError::none) break;
         file = nextWalkFile(file, file.substr(file.find('.') + 1)).value_or("");

@@ -349,7 +349,7 @@ TEST(DataFile, AGarbledFileLeavesTheStoreAsItWasEmptyOrNot) {
         {"a walk's, cleared",
          [](RecordStore& s) {
              parseDataFile(twoRecords, s);
-             clearStore(s, true);
+             clearStore(s, FileName::kept);
              s.fieldCount = 3;
          }},
         {"a -0 in a record", [](RecordStore& s) { s.record(7).number = -0.0; }},

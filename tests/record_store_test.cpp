@@ -19,7 +19,8 @@ TEST(RecordStore, HasDataLooksAtTheTextsOfRecordOneOnly) {
 }
 
 TEST(RecordStore, ClearEmptiesRecordsHeaderAndIdentity) {
-    for (const bool walk : {false, true}) {
+    for (const FileName fileName : {FileName::cleared, FileName::kept}) {
+        const bool keeps = fileName == FileName::kept;
         auto store = std::make_unique<RecordStore>();
         store->recordCount = 5;
         for (int i = 1; i <= 6; ++i) store->record(i) = {{"T", "U"}, 1.5};
@@ -32,7 +33,7 @@ TEST(RecordStore, ClearEmptiesRecordsHeaderAndIdentity) {
         store->currentDrive = "C:";
         store->flagFileMode = true;
 
-        clearStore(*store, walk);
+        clearStore(*store, fileName);
         for (int i = 1; i <= 5; ++i) {
             EXPECT_EQ(store->record(i).text, Record{}.text) << i;
             EXPECT_EQ(store->record(i).number, 0) << i;
@@ -45,10 +46,10 @@ TEST(RecordStore, ClearEmptiesRecordsHeaderAndIdentity) {
         EXPECT_EQ(store->dateLine, "");
         EXPECT_EQ(store->currentDrive, "");
         EXPECT_FALSE(store->flagFileMode);
-        const std::string kept = walk ? "8801.MMM" : "";
-        EXPECT_EQ(store->currentFileName, kept) << "walk " << walk;
-        EXPECT_EQ(store->workingPath, kept) << "walk " << walk;
-        EXPECT_EQ(store->currentExtension, walk ? "MMM" : "") << "walk " << walk;
+        const std::string kept = keeps ? "8801.MMM" : "";
+        EXPECT_EQ(store->currentFileName, kept) << "kept " << keeps;
+        EXPECT_EQ(store->workingPath, kept) << "kept " << keeps;
+        EXPECT_EQ(store->currentExtension, keeps ? "MMM" : "") << "kept " << keeps;
     }
 }
 

@@ -780,7 +780,7 @@ TEST(Sharing, TwoCopiesSavingOneFileAHundredTimesEachLoseNoSave) {
         store->workingPath = "8801.MMM";
         int warnings = 0;
         const auto load = [&] {
-            clearStore(*store, true);
+            clearStore(*store, FileName::kept);
             return readDataFile(drives, *store) == LoadError::none;
         };
         if (!load()) return -1;

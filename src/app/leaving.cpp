@@ -41,7 +41,7 @@ ScreenId runStartNewFile(App& app) {
     if (hasData(app.store)) {
         if (!confirmDiscard(app)) return ScreenId::mainMenu;
     } else {
-        clearStore(app.store, app.search.walkActive);
+        clearStore(app.store, app.search.walkActive ? FileName::kept : FileName::cleared);
         app.hold.release();
     }
     return ScreenId::logoAndFirstMenu;
@@ -57,7 +57,7 @@ ScreenId runReturnToFirstMenuQuestion(App& app) {
 
 ScreenId returnToFirstMenu(App& app) {
     RecordStore& store = app.store;
-    clearStore(store, app.search.walkActive);
+    clearStore(store, app.search.walkActive ? FileName::kept : FileName::cleared);
     app.hold.release();
     store.workingPath.clear();
     store.currentFileName.clear();

@@ -60,7 +60,7 @@ bool confirmDiscard(App& app) {
         scr.setColor(app.colors().normal);
         if (key.is(keys::esc) || key.letter('N')) return false;
         if (key.letter('Y')) {
-            clearStore(app.store, app.search.walkActive);
+            clearStore(app.store, app.search.walkActive ? FileName::kept : FileName::cleared);
             app.hold.release();
             return true;
         }

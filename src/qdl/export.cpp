@@ -267,7 +267,7 @@ int exportFiles(const Options& o, std::istream& in, std::ostream& err, ExportWri
         if (!once.newNameAt(at)) continue;
         // Emptied in place, so no record of one file leaks into another and
         // its strings keep their room for the next.
-        clearStore(*store, false);
+        clearStore(*store, FileName::cleared);
         const FileLoad load = loadOperand(name, in, *store);
         if (!once.newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {

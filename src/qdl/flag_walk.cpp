@@ -137,7 +137,7 @@ void FlagWalk::department(const std::string& start, const std::string& extension
         }
         // Emptied first, so the load need keep nothing of the last file aside;
         // its strings keep their room.
-        clearStore(*store, false);
+        clearStore(*store, FileName::cleared);
         LoadFault fault;
         if (parseDataFile(file.bytes, *store, &fault) != LoadError::none) {
             stop(shown, faultText(fault, file.bytes));

@@ -256,7 +256,7 @@ bool loadEachOperandOnce(const std::vector<std::string>& operands, std::istream&
     for (std::size_t at = 0; at < operands.size(); ++at) {
         const std::string& file = operands[at];
         if (!once.newNameAt(at)) continue;
-        clearStore(*store, false);
+        clearStore(*store, FileName::cleared);
         const FileLoad load = loadOperand(file, in, *store);
         if (!once.newFileAt(at, load.id)) continue;
         if (load.error != LoadError::none) {

@@ -178,7 +178,7 @@ LoadError parseSheet(Sheet& sheet, std::unique_ptr<RecordStore>& slow, LoadFault
     if (readInPlace(sheet)) return LoadError::none;
     if (!slow) slow = std::make_unique<RecordStore>();
     RecordStore& store = *slow;
-    clearStore(store, false);
+    clearStore(store, FileName::cleared);
     const LoadError error = parseDataFile(sheet.bytes, store, &fault);
     if (error != LoadError::none) return error;
     // The texts as parsed go after the file's bytes, which stay as read.

@@ -23,7 +23,7 @@ bool loadNextWalkFile(App& app) {
     const auto next = nextWalkFile(store.currentFileName, store.currentExtension);
     if (!next) return false;
     store.currentFileName = *next;
-    clearStore(store, true);
+    clearStore(store, FileName::kept);
     // A walk only reads: it holds no file, and a save after it is checked.
     app.hold.release();
 

@@ -8,8 +8,8 @@ bool hasData(const RecordStore& store) {
     return false;
 }
 
-void clearStore(RecordStore& store, bool walkActive) {
-    if (!walkActive) {
+void clearStore(RecordStore& store, FileName fileName) {
+    if (fileName == FileName::cleared) {
         store.currentFileName.clear();
         store.workingPath.clear();
         store.currentExtension.clear();

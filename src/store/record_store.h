@@ -59,9 +59,11 @@ struct RecordStore {
 
 // True when one of the six text fields of record 1 is non-empty.
 bool hasData(const RecordStore& store);
-// Empties the records, header and identity. A walk across monthly files keeps
-// the name it has already set for the next file.
-void clearStore(RecordStore& store, bool walkActive);
+// What a clear does with the file's name, path and extension: a walk across
+// monthly files keeps the name it has already set for the next file.
+enum class FileName { cleared, kept };
+// Empties the records, header and identity (the name as fileName says).
+void clearStore(RecordStore& store, FileName fileName);
 
 // The insert and delete of the scan/edit screen's keys I and F3 on record p.
 // Insert: false (nothing changed) when the store is full.
