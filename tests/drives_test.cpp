@@ -686,9 +686,9 @@ TEST_F(DrivesTest, AnAtomicFileWrittenInPiecesAppearsOnlyAtItsCommit) {
     }  // never committed
     {
         AtomicFile noReplace;
-        EXPECT_EQ(noReplace.open(data / "OUT.CSV", false), FileError::exists);
+        EXPECT_EQ(noReplace.open(data / "OUT.CSV", IfExists::keep), FileError::exists);
         AtomicFile late;
-        ASSERT_EQ(late.open(data / "NEW.CSV", false), FileError::none);
+        ASSERT_EQ(late.open(data / "NEW.CSV", IfExists::keep), FileError::none);
         writeFile(data / "NEW.CSV", "theirs");  // another writer's, meanwhile
         late.write("mine");
         EXPECT_EQ(late.commit(), FileError::exists);

@@ -38,7 +38,7 @@ int runExportSqlite(const Options& o, std::istream& in, std::ostream& err) {
     // appears while this one is built.
     AtomicOutput file;
     std::string problem;
-    if (!file.open(target, problem, o.force)) {
+    if (!file.open(target, problem, o.force ? IfExists::replace : IfExists::keep)) {
         if (problem != "exists") return cannotWrite(problem);
         refuseExisting(target, err);
         return 1;

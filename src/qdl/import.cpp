@@ -238,11 +238,11 @@ void refuseExisting(const fs::path& file, std::ostream& err) {
 // Whether output may be written now: 0 with the file to write in target (an
 // existing spelling of the name in any case, as the program looks names up,
 // 8801.ppp being 8801.PPP), else the exit status, the refusal told.
-int mayWrite(const fs::path& output, bool force, fs::path& target, std::ostream& err) {
+int mayWrite(const fs::path& output, IfExists ifExists, fs::path& target, std::ostream& err) {
     const fs::path existing = findEntry(directoryOf(output.native()), fileNameOf(output.native()));
     target = existing.empty() ? output : output.parent_path() / existing.filename();
     if (refusedAsHeld(target, err)) return heldStatus;
-    if (!existing.empty() && !force) {
+    if (!existing.empty() && ifExists == IfExists::keep) {
         refuseExisting(target, err);
         return 1;
     }
@@ -293,8 +293,9 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
         return 1;
     }
     // Asked before the input is read, and again at the write.
+    const IfExists ifExists = o.force ? IfExists::replace : IfExists::keep;
     fs::path target;
-    if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
+    if (const int status = mayWrite(output, ifExists, target, err); status != 0) return status;
 
     auto store = std::make_unique<RecordStore>();
     try {
@@ -331,9 +332,9 @@ int runImport(const Options& o, std::istream& in, std::ostream&, std::ostream& e
         tell(err, output.string(), "being saved by another copy; not written");
         return heldStatus;
     }
-    if (const int status = mayWrite(output, o.force, target, err); status != 0) return status;
+    if (const int status = mayWrite(output, ifExists, target, err); status != 0) return status;
     const std::string bytes = dataFileBytes(*store);
-    switch (writeFileAtomic(target, bytes, o.force)) {
+    switch (writeFileAtomic(target, bytes, ifExists)) {
         case FileError::none:
             lock.noteWritten(bytes);
             return 0;

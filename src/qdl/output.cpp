@@ -90,7 +90,7 @@ AtomicOutput::~AtomicOutput() {
     if (device_ >= 0) ::close(device_);
 }
 
-bool AtomicOutput::open(const fs::path& target, std::string& problem, bool replace) {
+bool AtomicOutput::open(const fs::path& target, std::string& problem, IfExists ifExists) {
     // A link is written through onto its target, as a shell's > would.
     target_ = followPermittedLinks(target);
     if (target_.empty()) {
@@ -111,7 +111,7 @@ bool AtomicOutput::open(const fs::path& target, std::string& problem, bool repla
         (void)::fcntl(device_, F_SETFL, ::fcntl(device_, F_GETFL) & ~O_NONBLOCK);
         buffer_ = std::make_unique<BlockBuffer>(nullptr, device_);
     } else {
-        if (!succeeded(file_.open(target, replace), problem)) return false;
+        if (!succeeded(file_.open(target, ifExists), problem)) return false;
         buffer_ = std::make_unique<BlockBuffer>(&file_, -1);
     }
     stream_ = std::make_unique<std::ostream>(buffer_.get());

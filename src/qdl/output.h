@@ -24,9 +24,11 @@ public:
     ~AtomicOutput();
 
     // Makes the temporary file beside target. False, with the reason in
-    // problem ("No such file or directory"), when it cannot be made; unless
-    // replace, an existing target is refused there and problem says "exists".
-    bool open(const std::filesystem::path& target, std::string& problem, bool replace = true);
+    // problem ("No such file or directory"), when it cannot be made; with
+    // IfExists::keep, an existing target is refused there and problem says
+    // "exists".
+    bool open(const std::filesystem::path& target, std::string& problem,
+              IfExists ifExists = IfExists::replace);
 
     // A buffered stream to the temporary file.
     std::ostream& stream() { return *stream_; }
@@ -34,9 +36,9 @@ public:
     // (SQLite); empty for a device written straight.
     const std::filesystem::path& temporaryPath() const { return file_.temporaryPath(); }
 
-    // Flushes, syncs and renames the temporary file over the target; unless
-    // open was told to replace, a target that appeared meanwhile is left and
-    // problem says "exists". False with the reason in problem when anything
+    // Flushes, syncs and renames the temporary file over the target; where
+    // open was given IfExists::keep, a target that appeared meanwhile is left
+    // and problem says "exists". False with the reason in problem when anything
     // fails; the target is then as it was.
     bool commit(std::string& problem);
 

@@ -769,10 +769,10 @@ void shareNewFile(int fd, const fs::path& file) {
     (void)::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
 }
 
-FileError writeFileAtomic(const fs::path& target, std::string_view bytes, bool replace,
+FileError writeFileAtomic(const fs::path& target, std::string_view bytes, IfExists ifExists,
                           const fs::path& dataDir) {
     AtomicFile file;
-    if (const FileError e = file.open(target, replace, dataDir); e != FileError::none) return e;
+    if (const FileError e = file.open(target, ifExists, dataDir); e != FileError::none) return e;
     file.write(bytes);  // a failure is commit's to tell
     return file.commit();
 }
@@ -800,11 +800,11 @@ fs::path saveTarget(const fs::path& requested, const fs::path& dataDir) {
 }
 
 // none where target may be written: nothing is there, or a regular file that
-// replace allows and this process may replace; else exists or writeFailed,
+// ifExists allows and this process may replace; else exists or writeFailed,
 // the reason noted.
-FileError checkReplace(const fs::path& target, bool replace) {
+FileError checkReplace(const fs::path& target, IfExists ifExists) {
     struct stat old {};
-    if (!replace && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
+    if (ifExists == IfExists::keep && ::lstat(target.c_str(), &old) == 0) return FileError::exists;
     const bool hasOld = ::stat(target.c_str(), &old) == 0;
     if (!hasOld && errno != ENOENT) {
         noteFailure(errno, target);
@@ -846,9 +846,9 @@ int makeTemporary(const fs::path& target, fs::path& temp) {
 // Gives the temporary file the owner, group and mode of the file it
 // replaces as that is now (the writing may have taken a while), or gives a
 // new file to the office.
-void takeOwnerAndMode(int fd, const fs::path& target, bool replace) {
+void takeOwnerAndMode(int fd, const fs::path& target, IfExists ifExists) {
     struct stat old {};
-    if (!replace || ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    if (ifExists == IfExists::keep || ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
         shareNewFile(fd, target);
         return;
     }
@@ -864,21 +864,22 @@ void takeOwnerAndMode(int fd, const fs::path& target, bool replace) {
 }
 
 // Gives the complete temporary file target's name: over the old file, or,
-// without replace, only where none has appeared meanwhile (errno EEXIST).
-bool putInPlace(const fs::path& temp, const fs::path& target, bool replace) {
-    return replace ? ::rename(temp.c_str(), target.c_str()) == 0 : placeNew(temp, target);
+// with IfExists::keep, only where none has appeared meanwhile (errno EEXIST).
+bool putInPlace(const fs::path& temp, const fs::path& target, IfExists ifExists) {
+    return ifExists == IfExists::replace ? ::rename(temp.c_str(), target.c_str()) == 0
+                                         : placeNew(temp, target);
 }
 
 }  // namespace
 
-FileError AtomicFile::open(const fs::path& requested, bool replace, const fs::path& dataDir) {
+FileError AtomicFile::open(const fs::path& requested, IfExists ifExists, const fs::path& dataDir) {
     abandon();
     clearFailureReason();
     writeError_ = 0;
-    replace_ = replace;
+    ifExists_ = ifExists;
     target_ = saveTarget(requested, dataDir);
     if (target_.empty()) return FileError::writeFailed;
-    if (const FileError e = checkReplace(target_, replace); e != FileError::none) return e;
+    if (const FileError e = checkReplace(target_, ifExists); e != FileError::none) return e;
     fd_ = makeTemporary(target_, temp_);
     return fd_ < 0 ? FileError::writeFailed : FileError::none;
 }
@@ -905,12 +906,12 @@ FileError AtomicFile::commit() {
         abandon();
         return FileError::writeFailed;
     }
-    takeOwnerAndMode(fd_, target_, replace_);
+    takeOwnerAndMode(fd_, target_, ifExists_);
     if (::fsync(fd_) != 0) return fail(temp_);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail(temp_);
-    if (!putInPlace(temp_, target_, replace_)) {
+    if (!putInPlace(temp_, target_, ifExists_)) {
         if (errno == EEXIST) {
             abandon();
             return FileError::exists;
@@ -1080,7 +1081,7 @@ FileError Drives::writeAtomic(std::string_view dosPath, std::string_view bytes) 
     clearFailureReason();
     fs::path file;
     if (const FileError e = locate(dosPath, file); e != FileError::none) return e;
-    return writeFileAtomic(file, bytes, true, dataDir_);
+    return writeFileAtomic(file, bytes, IfExists::replace, dataDir_);
 }
 
 FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
@@ -1092,7 +1093,7 @@ FileError Drives::writeNew(std::string_view dosPath, std::string_view bytes,
     if (dir.empty()) return FileError::driveNotReady;
     if (!findEntry(dir, dos.name).empty()) return FileError::exists;
     const fs::path file = joinPath(dir.native(), dos.name);
-    const FileError error = writeFileAtomic(file, bytes, false, dataDir_);
+    const FileError error = writeFileAtomic(file, bytes, IfExists::keep, dataDir_);
     if (error == FileError::none && written) *written = file;
     return error;
 }

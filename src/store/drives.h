@@ -148,6 +148,10 @@ bool hasProtectedEnding(std::string_view name);
 // first, else the first spelling in byte order; empty when there is none.
 std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_view name);
 
+// What an atomic write does with a file already at its target, of any kind:
+// replaces it, or keeps it and writes nothing (FileError::exists).
+enum class IfExists { replace, keep };
+
 // Replaces or creates target through a temporary file in the same directory,
 // renamed over it once complete and synced; the old file keeps its content on
 // any failure and no temporary file stays behind. A file the process may not
@@ -158,10 +162,11 @@ std::filesystem::path findEntry(const std::filesystem::path& dir, std::string_vi
 // refuses writes nothing (writeFailed): dataDir is the data directory that
 // target lies below, or empty for a file of no data directory (qdl's outputs,
 // the settings), which is judged from its own directory. Temporary files of
-// target that a killed save left are removed. With replace false an existing
+// target that a killed save left are removed. With IfExists::keep an existing
 // target is never touched (exists).
 FileError writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
-                          bool replace = true, const std::filesystem::path& dataDir = {});
+                          IfExists ifExists = IfExists::replace,
+                          const std::filesystem::path& dataDir = {});
 
 // writeFileAtomic for a file written a piece at a time (qdl's outputs, of any
 // size): open judges target and makes the temporary file beside it,
@@ -177,17 +182,17 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile() { abandon(); }
 
-    // none, or exists (replace false and a file there, of any kind), or
+    // none, or exists (IfExists::keep and a file there, of any kind), or
     // writeFailed: a target that is not a regular file, one the process may
     // not replace, a link refused as writeFileAtomic refuses one, or no
     // temporary file to be had. Temporary files of target that a killed
     // writer left are removed first.
-    FileError open(const std::filesystem::path& target, bool replace = true,
+    FileError open(const std::filesystem::path& target, IfExists ifExists = IfExists::replace,
                    const std::filesystem::path& dataDir = {});
     // Appends bytes; false once a write has failed, and commit then fails
     // with that write's reason.
     bool write(std::string_view bytes);
-    // Syncs the file and gives it its name: none, exists (replace false and
+    // Syncs the file and gives it its name: none, exists (IfExists::keep and
     // the target appeared meanwhile), writeFailed. The temporary file is gone
     // afterwards either way.
     FileError commit();
@@ -204,7 +209,7 @@ private:
 
     std::filesystem::path target_, temp_;
     int fd_ = -1;
-    bool replace_ = true;
+    IfExists ifExists_ = IfExists::replace;
     // The first failed write's errno and file, told again at commit: reads
     // between (qdl loads files as it writes) clear the thread's reason.
     int writeError_ = 0;

@@ -519,7 +519,7 @@ FileError replaceChecked(const fs::path& file, std::string_view bytes, DiskBasel
         if (now.error == FileError::none && now.bytes != baseline.bytes)
             return FileError::changedOnDisk;
     }
-    const FileError error = writeFileAtomic(file, bytes, true, dataDir);
+    const FileError error = writeFileAtomic(file, bytes, IfExists::replace, dataDir);
     if (error == FileError::none) {
         noteOnDisk(baseline, file, std::string(bytes));
         lock.noteWritten(bytes);
