@@ -52,12 +52,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <cmath>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -315,9 +315,9 @@ struct Row {
 // A unit's kind and its size in the kind's base unit.
 bool unitScale(const std::string& unit, std::string& kind, double& scale) {
     static const std::map<std::string, std::pair<std::string, double>> units = {
-        {"B", {"bytes", 1}},          {"kB", {"bytes", 1024}},    {"KB", {"bytes", 1024}},
-        {"MB", {"bytes", 1048576}},   {"us", {"time", 1e-3}},     {"ms", {"time", 1}},
-        {"s", {"time", 1000}},        {"ms/min", {"rate", 1}},    {"s/min", {"rate", 1000}},
+        {"B", {"bytes", 1}},         {"kB", {"bytes", 1024}}, {"KB", {"bytes", 1024}},
+        {"MB", {"bytes", 1048576}},  {"us", {"time", 1e-3}},  {"ms", {"time", 1}},
+        {"s", {"time", 1000}},       {"ms/min", {"rate", 1}}, {"s/min", {"rate", 1000}},
         {"/min", {"per minute", 1}},
     };
     const auto it = units.find(unit);
@@ -533,11 +533,10 @@ int main(int argc, char** argv) {
             if (!child.anyByte) {
                 figures.note(arg(1) + " first frame", "no output");
             } else {
-                figures.add(arg(1) + " first frame", msBetween(child.started, child.lastByte),
-                            "ms", arg(2),
+                figures.add(arg(1) + " first frame", msBetween(child.started, child.lastByte), "ms",
+                            arg(2),
                             fmt("first byte %.2f ms", msBetween(child.started, child.firstByte)));
-                figures.add(arg(1) + " first frame bytes", double(child.output.size() - from),
-                            "B");
+                figures.add(arg(1) + " first frame bytes", double(child.output.size() - from), "B");
             }
             mark = child.output.size();
         } else if (cmd == "wait-text") {
@@ -597,9 +596,9 @@ int main(int argc, char** argv) {
                                       (leftOut ? fmt(", %.0f left out", leftOut) : "");
                 figures.add(arg(1) + " bytes", median(sizes), "B", arg(4),
                             "max " + number(*std::max_element(sizes.begin(), sizes.end())));
-                figures.add(arg(1) + " latency", median(latency), "ms", arg(5),
-                            "max " + number(*std::max_element(latency.begin(), latency.end())) +
-                                ", " + n);
+                figures.add(
+                    arg(1) + " latency", median(latency), "ms", arg(5),
+                    "max " + number(*std::max_element(latency.begin(), latency.end())) + ", " + n);
             }
             mark = child.output.size();
         } else if (cmd == "idle-cpu") {

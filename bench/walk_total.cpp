@@ -1,7 +1,7 @@
 // The search's own costs, in process on the headless presenter (no terminal):
 // a type 4 total walked across monthly files, the same files only read, the
-// same files only loaded, and sorting a 120-record file. Used by bench/walk_total.sh, which also times awk
-// over the same files.
+// same files only loaded, and sorting a 120-record file. Used by bench/walk_total.sh, which also
+// times awk over the same files.
 //
 //   quendal_walkbench DIR FIRST NAME [walk]    e.g. DIR 0001.MMM BLUERIDGE
 //

@@ -1,13 +1,16 @@
 // Add New Record: the entry screen, its questions, the empty record, the F1
 // key and the two "list is full" screens.
 #include "records/add_records.h"
+
 #include "records_fixture.h"
 
 namespace quendal::test {
 namespace {
 
 const ColorRoles roles = testColors();
-std::string doubleRuleText() { return std::string(79, char(205)); }
+std::string doubleRuleText() {
+    return std::string(79, char(205));
+}
 
 // Six texts and a number, each ended by Enter.
 std::string record(const std::string& first, const std::string& number = "1") {
@@ -111,7 +114,8 @@ TEST_F(AddRecords, QuestionsBeepOnOtherKeys) {
 
 TEST_F(AddRecords, TypingPastTheLimit) {
     // The 70th character is taken back with a beep.
-    add(std::string(70, 'q') + "<wait 0.1><Enter>b<Enter>c<Enter>d<Enter>e<Enter>f<Enter>1<Enter>y");
+    add(std::string(70, 'q') +
+        "<wait 0.1><Enter>b<Enter>c<Enter>d<Enter>e<Enter>f<Enter>1<Enter>y");
     EXPECT_EQ(h.keys.beeps(), 1);
     EXPECT_EQ(rec(6).text[0], std::string(69, 'Q'));
 }
@@ -141,7 +145,8 @@ TEST_F(AddRecords, F1InALaterFieldAsksThatFieldAgain) {
     EXPECT_EQ(h.scr().row(), 12);
     Harness t;
     loadFiveRecords(t);
-    t.run(runAddNewRecord, "a<Enter>b<Enter>zz<F1> c<Enter>d<Enter>e<Enter>f<F1> f<Enter>3<Enter>yn");
+    t.run(runAddNewRecord,
+          "a<Enter>b<Enter>zz<F1> c<Enter>d<Enter>e<Enter>f<F1> f<Enter>3<Enter>yn");
     const Record& r = t.app.store.record(6);
     EXPECT_EQ(r.text, (std::array<std::string, 6>{"A", "B", "C", "D", "E", "F"}));
     EXPECT_EQ(r.number, 3);
@@ -195,7 +200,8 @@ TEST(AddRecordsFull, TheLastRecordFillsTheStore) {
 TEST(AddRecordsFull, ThroughToOneHundredAndTwenty) {
     Harness h;
     std::string keys = "<Enter>";
-    for (int i = 1; i <= 120; ++i) keys += record("r" + std::to_string(i), std::to_string(i)) + "yy";
+    for (int i = 1; i <= 120; ++i)
+        keys += record("r" + std::to_string(i), std::to_string(i)) + "yy";
     keys += "<Enter><Enter>";  // past the notice, then Add New Record once more
     h.journey(keys, ScreenId::mainMenu);
     ASSERT_EQ(h.app.store.recordCount, 120);

@@ -186,14 +186,16 @@ TEST(DataFile, BinaryOrOverlongTextIsRefused) {
 
     const std::string header = "\"N\",1,\"T\",7,\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
     auto longText = freshStore();
-    EXPECT_EQ(parseDataFile(header + "\"" + std::string(256, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
-                            *longText),
-              LoadError::garbled);
+    EXPECT_EQ(
+        parseDataFile(header + "\"" + std::string(256, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
+                      *longText),
+        LoadError::garbled);
     EXPECT_EQ(longText->record(1).text[0], "");
     auto longest = freshStore();
-    EXPECT_EQ(parseDataFile(header + "\"" + std::string(255, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
-                            *longest),
-              LoadError::none);
+    EXPECT_EQ(
+        parseDataFile(header + "\"" + std::string(255, 'X') + "\",\"\",\"\",\"\",\"\",\"\",1\r\n",
+                      *longest),
+        LoadError::none);
 }
 
 TEST(DataFile, LoadsAndSavesThroughTheDrives) {
@@ -287,8 +289,8 @@ TEST(DataFile, ANumberItemThatIsNotANumberOrAnUnclosedTextIsGarbled) {
         {"a tab after the number", fileWith("1", "7", "5\t"), LoadError::garbled, 1, 7},
         {"the end inside the date line", "\"N\",0,\"T\",7,\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"D",
          LoadError::garbled, 0, 11},
-        {"the end inside a record's text",
-         twoTexts + "\"A\",\"B\",\"C\",\"D\",\"E\",\"F,5\r\n", LoadError::garbled, 1, 6},
+        {"the end inside a record's text", twoTexts + "\"A\",\"B\",\"C\",\"D\",\"E\",\"F,5\r\n",
+         LoadError::garbled, 1, 6},
         {"the end before an item", twoTexts + "\"A\",\"B\"\r\n", LoadError::inputPastEnd, 1, 3},
         {"the end before a record", twoTexts, LoadError::inputPastEnd, 1, 1},
     };
@@ -433,10 +435,12 @@ TEST(DataFile, EveryFileThisProgramWritesLoadsBack) {
         for (char& c : t) c = static_cast<char>(random() % 256);
         return t;
     };
-    const double numbers[] = {0, -0.0, 0.05, -0.25, 125.5, 1e16, -1e16, 9.999999999999999e15,
-                              DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 1e300 * 1e300, std::nan("")};
-    const std::string awkward[] = {"\"", "\"\"", ",", "\r\n", "\r", "\n", " ", "\t", "\x1a",
-                                   "\"A\",\"", "A\"\r\n\"", std::string(1, '\0')};
+    const double numbers[] = {
+        0,       -0.0,     0.05,    -0.25,  125.5,         1e16,        -1e16, 9.999999999999999e15,
+        DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 1e300 * 1e300, std::nan("")};
+    const std::string awkward[] = {"\"",   "\"\"",     ",",         "\r\n",
+                                   "\r",   "\n",       " ",         "\t",
+                                   "\x1a", "\"A\",\"", "A\"\r\n\"", std::string(1, '\0')};
     for (int round = 0; round < 256 + 300; ++round) {
         auto store = freshStore();
         // First each byte value alone and around quotes, then random texts.
@@ -491,7 +495,8 @@ std::string fullFile(char fill, std::size_t width) {
     for (auto& n : store->fieldNames) n = std::string(width / 2, fill);
     store->recordCount = maxRecords;
     for (int i = 1; i <= maxRecords; ++i) {
-        for (auto& t : store->record(i).text) t = std::string(width, fill) + "\"" + std::to_string(i);
+        for (auto& t : store->record(i).text)
+            t = std::string(width, fill) + "\"" + std::to_string(i);
         store->record(i).number = i + 0.25;
     }
     return dataFileBytes(*store);
@@ -510,12 +515,13 @@ TEST(DataFile, LoadsInTurnLeaveNothingOfAGarbledFile) {
     } steps[] = {
         {"a full file", full, LoadError::none},
         {"garbled in the header", "\"N\",3,\"T\",X7,\"1\"", LoadError::garbled},
-        {"garbled in the last record", full.substr(0, lastRecord) + "\"" + std::string(300, 'C') + "\"",
-         LoadError::garbled},
+        {"garbled in the last record",
+         full.substr(0, lastRecord) + "\"" + std::string(300, 'C') + "\"", LoadError::garbled},
         {"unclosed at the end", full.substr(0, lastRecord + 10), LoadError::garbled},
         {"a shorter file", other, LoadError::none},
         {"garbled after a shorter file", fileWith("2", "7", "1X"), LoadError::garbled},
-        {"cut short", full.substr(0, full.find("\r\n", full.size() / 2) + 2), LoadError::inputPastEnd},
+        {"cut short", full.substr(0, full.find("\r\n", full.size() / 2) + 2),
+         LoadError::inputPastEnd},
         {"garbled after a cut", fileWith("1", "7", "\"5\""), LoadError::garbled},
         {"the full file again", full, LoadError::none},
         {"a file of one record", fileWithCount("1", 1), LoadError::none},

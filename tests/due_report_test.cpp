@@ -22,24 +22,25 @@ struct FlagFiles : Harness {
     FlagFiles() {
         keys.setTime(LocalTime{1989, 2, 5, 8, 0, 0, 0});
         app.todayNumber = 890205;
-        putFile("1001.FFF", flagFileOf("JANUARY FLAGS",
-                                       {{{"890101", "BLUERIDGE", "INSPECT FIRE EXTINGUISHERS"}, 890101},
-                                        {{"880601", "CITY HALL", "REPLACE ROOF"}, 900101},
-                                        {{"", "OAK HILL", "REPAINT TRIM"}, 890205},
-                                        {{"880210", "PUMP STATION", "CHANGE OIL", "EVERY 2 YEARS"}, 250},
-                                        {{"880301", "", "", "", "", ""}, 0},
-                                        {{"880302"}, 1},
-                                        {{"A", "B", "C", "D", "E", "F"}, 890205},
-                                        {{"880303", "LIBRARY", "NEGATIVE"}, -5}}));
-        putFile("1002.FFF", flagFileOf("FEBRUARY FLAGS",
-                                       {{{"890201", "WATER TOWER", "REPAINT TANK"}, 890102},
-                                        {{"890202", "CITY HALL", "BOILER"}, 890206},
-                                        {{"890203", "PARK", "FOUNTAIN PUMP"}, 880101},
-                                        {{"890204", "GARAGE", "DOORS"}, 1000000},
-                                        {{"890205", "GARAGE", "LIFT"}, 890204},
-                                        {{"890206", "LIBRARY", "ROOF DRAINS"}, 870101},
-                                        {{"890207", "ANNEX", "WINDOWS"}, 880808},
-                                        {{"890208", "ANNEX", "HEATING"}, 890201}}));
+        putFile("1001.FFF",
+                flagFileOf("JANUARY FLAGS",
+                           {{{"890101", "BLUERIDGE", "INSPECT FIRE EXTINGUISHERS"}, 890101},
+                            {{"880601", "CITY HALL", "REPLACE ROOF"}, 900101},
+                            {{"", "OAK HILL", "REPAINT TRIM"}, 890205},
+                            {{"880210", "PUMP STATION", "CHANGE OIL", "EVERY 2 YEARS"}, 250},
+                            {{"880301", "", "", "", "", ""}, 0},
+                            {{"880302"}, 1},
+                            {{"A", "B", "C", "D", "E", "F"}, 890205},
+                            {{"880303", "LIBRARY", "NEGATIVE"}, -5}}));
+        putFile("1002.FFF",
+                flagFileOf("FEBRUARY FLAGS", {{{"890201", "WATER TOWER", "REPAINT TANK"}, 890102},
+                                              {{"890202", "CITY HALL", "BOILER"}, 890206},
+                                              {{"890203", "PARK", "FOUNTAIN PUMP"}, 880101},
+                                              {{"890204", "GARAGE", "DOORS"}, 1000000},
+                                              {{"890205", "GARAGE", "LIFT"}, 890204},
+                                              {{"890206", "LIBRARY", "ROOF DRAINS"}, 870101},
+                                              {{"890207", "ANNEX", "WINDOWS"}, 880808},
+                                              {{"890208", "ANNEX", "HEATING"}, 890201}}));
     }
     std::string printed() { return fileAt("PRINTER.TXT"); }
 };
@@ -67,7 +68,8 @@ TEST(DueReport, PageEndsAndTheLastFeed) {
         Harness h;
         h.app.todayNumber = 890205;
         std::vector<Row> rows;
-        for (int i = 0; i < 10; ++i) rows.push_back({{"R" + std::to_string(i)}, i < c.due ? 890101.0 : 0.0});
+        for (int i = 0; i < 10; ++i)
+            rows.push_back({{"R" + std::to_string(i)}, i < c.due ? 890101.0 : 0.0});
         h.putFile("1001.FFF", dataFileOf("FLAGS", rows));
         h.journey(std::string(flagSearchToDepartmentFFF) + "6x<wait 100>");
         ASSERT_TRUE(h.shows(12, 1, noMoreFiles, roles.accent)) << c.due;
@@ -112,8 +114,11 @@ TEST(DueReport, WrappedLinesKeepEveryPageInPlace) {
         {"five on a page: the eighth begins the next", 9, {0, 1, 2, 3, 4}, {0, 66}, 132},
         {"four on a page: 67 lines, one too many", 9, {0, 1, 2, 3}, {0, 66}, 132},
         {"the record moved wraps too", 9, {0, 1, 2, 3, 7}, {0, 66}, 132},
-        {"every one: seven to a page", 16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-         {0, 66, 132}, 198},
+        {"every one: seven to a page",
+         16,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {0, 66, 132},
+         198},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -175,7 +180,8 @@ TEST(DueScan, StopsAtEachDueFlagAcrossFiles) {
     } stops[] = {{1, "1001.FFF", 3}, {4, "1001.FFF", 7}, {5, "1002.FFF", 1}, {7, "1002.FFF", 5}};
     for (const auto& stop : stops) {
         FlagFiles s;
-        s.journey(std::string(flagSearchToDepartmentFFF) + "5" + std::string(std::size_t(stop.spaces), ' '));
+        s.journey(std::string(flagSearchToDepartmentFFF) + "5" +
+                  std::string(std::size_t(stop.spaces), ' '));
         EXPECT_EQ(s.app.store.currentFileName, stop.file) << stop.spaces;
         EXPECT_EQ(s.app.currentRecord, stop.record) << stop.spaces;
     }
@@ -235,7 +241,9 @@ TEST(DuePrint, PrinterTroubleStopsTheReport) {
     // Nothing due in 1001: the first write is in 1002, and it fails.
     h.putFile("1001.FFF", dataFileOf("NONE DUE", {{{"X"}, 0}, {{"Y"}, 900101}}));
     std::filesystem::create_directory(h.dir.path() / "PRINTER.TXT");
-    h.journey(std::string(flagSearchToDepartmentFFF) + "6x" "<Enter>");
+    h.journey(std::string(flagSearchToDepartmentFFF) +
+              "6x"
+              "<Enter>");
     EXPECT_EQ(h.keys.beeps(), 1);
     EXPECT_EQ(h.at(8, 43, 22), "CURRENT FILE: 1002.FFF");
     FlagFiles box;
@@ -252,7 +260,8 @@ TEST(DuePrint, PrinterTroubleStopsTheReport) {
         std::filesystem::create_directory(feed.dir.path() / "PRINTER.TXT");
         feed.journey(std::string(flagSearchToDepartmentFFF) + "6x" + (enter ? "<Enter>" : ""));
         if (!enter) {
-            EXPECT_EQ(feed.at(12, 12, 60), "** ERROR ** Check disk drive or printer. [ENTER] to continue");
+            EXPECT_EQ(feed.at(12, 12, 60),
+                      "** ERROR ** Check disk drive or printer. [ENTER] to continue");
             continue;
         }
         EXPECT_TRUE(feed.shows(12, 1, noMoreFiles, roles.accent));

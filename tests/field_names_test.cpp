@@ -106,7 +106,8 @@ TEST_F(FieldNamesTest, EnteredNames) {
         {"69 characters", 2, std::string(69, 'n'), std::string(69, 'N'), 0},
         {"70th taken back", 2, std::string(70, 'n') + "<wait 0.2>", std::string(69, 'N'), 1},
         {"numeric 15", 7, std::string(15, 'a'), std::string(15, 'A'), 0},
-        {"numeric 16th taken back", 7, std::string(16, 'a') + "<wait 0.2>", std::string(15, 'A'), 1},
+        {"numeric 16th taken back", 7, std::string(16, 'a') + "<wait 0.2>", std::string(15, 'A'),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,15 +55,16 @@ TEST(LoadOldFile, LongListingsRunFourToALineAndScroll) {
     EXPECT_EQ(h.at(25, 23, 31), "Enter filename plus extension: ");
     EXPECT_EQ(h.scr().cell(23, 1).ch, 205);
     EXPECT_NE(h.at(22, 1, 80).find("Bytes free"), std::string::npos);
-    EXPECT_EQ(h.at(21, 1, 72), "8096    .MMM      8097    .MMM      8098    .MMM      8099    .MMM      ");
+    EXPECT_EQ(h.at(21, 1, 72),
+              "8096    .MMM      8097    .MMM      8098    .MMM      8099    .MMM      ");
 }
 
 TEST(LoadOldFile, DirectoryErrorWhenNothingOrNoDrive) {
     for (const char* drive : {"A", "C"}) {  // A: has no directory, C: no MMM file
         Harness h;
         h.journey(std::string("L<Enter>") + drive);
-        EXPECT_EQ(h.at(12, 12, 60),
-                  std::string("MMM Data data was not found on drive ") + drive + ":  [ENTER] to continue");
+        EXPECT_EQ(h.at(12, 12, 60), std::string("MMM Data data was not found on drive ") + drive +
+                                        ":  [ENTER] to continue");
         EXPECT_EQ(h.keys.beeps(), 1);
         Harness back;
         back.journey(std::string("L<Enter>") + drive + "xyz<Enter>");
@@ -173,8 +174,11 @@ TEST(DepartmentMenu, BoxBarWrapAndEsc) {
 }
 
 TEST(DrivePrompt, LettersSpacebarAndRefusals) {
-    struct Case { const char* keys; const char* drive; int beeps; } cases[] = {
-        {"b", "B:", 0}, {"D", "D:", 0}, {"<Space>", "C:", 0}, {"e1<F1>a", "A:", 3}};
+    struct Case {
+        const char* keys;
+        const char* drive;
+        int beeps;
+    } cases[] = {{"b", "B:", 0}, {"D", "D:", 0}, {"<Space>", "C:", 0}, {"e1<F1>a", "A:", 3}};
     for (const auto& c : cases) {
         Harness h;
         std::filesystem::create_directory(h.dir.path() / "B");
@@ -223,8 +227,9 @@ TEST(FlagSearch, LoadsTheFirstFlagFileWithoutAskingToDiscard) {
 TEST(FlagSearch, MissingFirstFileEndsLikeAWalk) {
     Harness h;
     h.journey("M<Enter>C");
-    EXPECT_TRUE(h.shows(12, 1, "No more files to search! Press any key to clear file and return to first menu.",
-                        roles.accent));
+    EXPECT_TRUE(h.shows(
+        12, 1, "No more files to search! Press any key to clear file and return to first menu.",
+        roles.accent));
     Harness after;
     after.journey("M<Enter>Cx");
     EXPECT_TRUE(after.shows(4, 52, " Load An Old File     ", roles.highlight));

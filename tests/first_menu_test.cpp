@@ -1,8 +1,8 @@
 // The title, the first menu and its idle blank.
 #include "app/menus.h"
 #include "harness.h"
-#include "ui/kit.h"
 #include "store/data_file.h"
+#include "ui/kit.h"
 
 namespace quendal::test {
 namespace {
@@ -68,7 +68,8 @@ TEST(FirstMenu, QuitWithDataAsksToSave) {
     h.app.store.recordCount = 1;
     h.app.store.record(1).text[2] = "X";
     h.journey("q");
-    EXPECT_TRUE(h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
+    EXPECT_TRUE(
+        h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
 }
 
 TEST(FirstMenu, DocumentationOpensAndComesBackHere) {

@@ -266,9 +266,9 @@ TEST(GroupFiles, AFileThatIsThereKeepsItsModeAndOwner) {
         const char* name;
         mode_t mode;
         bool ownerKept;
-    } const kept[] = {{"8806B.MMM", 0640, true}, {printerFileName, 0600, true},
+    } const kept[] = {{"8806B.MMM", 0640, true},    {printerFileName, 0600, true},
                       {"QDLCOLOR.DAT", 0604, true}, {"1001.FFF", 0600, true},
-                      {"OUT.CSV", 0600, true},   {"DUE.TXT", 0640, true},
+                      {"OUT.CSV", 0600, true},      {"DUE.TXT", 0640, true},
                       {"SUMS.CSV", 0660, true}};
     for (const Kept& k : kept) {
         writeFile(dir / k.name, "old");

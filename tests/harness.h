@@ -1,15 +1,14 @@
 #pragma once
 // A whole program on the headless presenter, in a fresh data directory.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>

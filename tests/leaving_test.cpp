@@ -69,7 +69,11 @@ TEST(ReturnToFirstMenu, YesEmptiesEverythingOtherKeysGoBack) {
 TEST(NewFileSequence, DateFieldNamesTitleThenMainMenu) {
     Harness h;
     // Date line "C", confirmed; field 1 named; title typed and confirmed.
-    h.journey("c" "yc<Enter>y" "E1work site<Enter>C" "yshop log<Enter>y");
+    h.journey(
+        "c"
+        "yc<Enter>y"
+        "E1work site<Enter>C"
+        "yshop log<Enter>y");
     EXPECT_EQ(h.app.store.dateLine, "06-15-1988");
     EXPECT_EQ(h.app.store.fieldNames[0], "WORK SITE");
     EXPECT_EQ(h.app.store.dataTitle, "SHOP LOG");

@@ -32,17 +32,22 @@ TEST(MainMenu, StatusPanelFrameAndKeyLine) {
     EXPECT_EQ(h.at(21, 3, 25), "CURRENT   TITLE: Shop log");
     EXPECT_EQ(h.at(22, 3, 26), "FILE DATE/SUBTL: June 1988");
 
-    struct Glyph { int row, col; char ch; } frame[] = {
-        {1, 1, '\xC9'},  {1, 40, '\xCB'}, {1, 80, '\xBB'}, {2, 40, '\xBA'},  {3, 40, '\xCC'},
-        {3, 80, '\xB9'}, {4, 80, '\xBA'}, {11, 41, '\xCD'}, {12, 40, '\xBA'}, {20, 1, '\xCC'},
-        {20, 40, '\xCA'}, {20, 80, '\xB9'}, {22, 80, '\xBA'}, {23, 1, '\xC8'}, {23, 80, '\xBC'}};
+    struct Glyph {
+        int row, col;
+        char ch;
+    } frame[] = {{1, 1, '\xC9'},   {1, 40, '\xCB'}, {1, 80, '\xBB'},  {2, 40, '\xBA'},
+                 {3, 40, '\xCC'},  {3, 80, '\xB9'}, {4, 80, '\xBA'},  {11, 41, '\xCD'},
+                 {12, 40, '\xBA'}, {20, 1, '\xCC'}, {20, 40, '\xCA'}, {20, 80, '\xB9'},
+                 {22, 80, '\xBA'}, {23, 1, '\xC8'}, {23, 80, '\xBC'}};
     for (const auto& g : frame) {
         EXPECT_EQ(h.scr().cell(g.row, g.col).ch, std::uint8_t(g.ch)) << g.row << "," << g.col;
         EXPECT_TRUE(h.colorAt(g.row, g.col) == roles.frame);
     }
 
-    EXPECT_EQ(h.at(25, 1, 78), " [F1] Help    [F2] Search    [Q] Quit    [F4] Scan     [F5] Save    [F6] Sort ");
-    for (auto [col, name] : {std::pair{3, "F1"}, {16, "F2"}, {31, "Q"}, {43, "F4"}, {57, "F5"}, {70, "F6"}})
+    EXPECT_EQ(h.at(25, 1, 78),
+              " [F1] Help    [F2] Search    [Q] Quit    [F4] Scan     [F5] Save    [F6] Sort ");
+    for (auto [col, name] :
+         {std::pair{3, "F1"}, {16, "F2"}, {31, "Q"}, {43, "F4"}, {57, "F5"}, {70, "F6"}})
         EXPECT_TRUE(h.shows(25, col, name, roles.accent)) << name;
     EXPECT_TRUE(h.colorAt(25, 1) == roles.normal);
 
@@ -94,9 +99,18 @@ TEST(MainMenu, BarWrapsAndDigitKeysMoveIt) {
 }
 
 TEST(MainMenu, RecordCountChecksOfScanAndSort) {
-    struct Case { int records; const char* keys; bool refused; } cases[] = {
-        {0, "<F4>", true}, {0, "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>", true},
-        {1, "<F6>", true}, {1, "8888<Enter>", true}, {2, "<F6>", false}, {1, "<F4>", false}};
+    struct Case {
+        int records;
+        const char* keys;
+        bool refused;
+    } cases[] = {
+        {0, "<F4>", true},
+        {0, "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>",
+         true},
+        {1, "<F6>", true},
+        {1, "8888<Enter>", true},
+        {2, "<F6>", false},
+        {1, "<F4>", false}};
     for (const auto& c : cases) {
         Harness h;
         h.app.store.recordCount = c.records;
@@ -108,15 +122,25 @@ TEST(MainMenu, RecordCountChecksOfScanAndSort) {
 }
 
 TEST(MainMenu, HotKeysLeadOn) {
-    struct Case { const char* keys; ScreenId next; } cases[] = {
-        {"q", ScreenId::quitFromMainMenu}, {"Q", ScreenId::quitFromMainMenu},
-        {"<F5>", ScreenId::askSaveName},   {"u", ScreenId::mainMenu},
-        {"<Down><Enter>", ScreenId::dateSubtitle}, {"2222<Enter>", ScreenId::fieldNames},
-        {"888<Enter>", ScreenId::titleLine}, {"8<Enter>", ScreenId::returnToFirstMenu},
-        {"p", ScreenId::setupMenu},        {"P", ScreenId::setupMenu},
-        {"<F2>", ScreenId::searchMenu},    {"<F1>", ScreenId::documentationFromMainMenu},
+    struct Case {
+        const char* keys;
+        ScreenId next;
+    } cases[] = {
+        {"q", ScreenId::quitFromMainMenu},
+        {"Q", ScreenId::quitFromMainMenu},
+        {"<F5>", ScreenId::askSaveName},
+        {"u", ScreenId::mainMenu},
+        {"<Down><Enter>", ScreenId::dateSubtitle},
+        {"2222<Enter>", ScreenId::fieldNames},
+        {"888<Enter>", ScreenId::titleLine},
+        {"8<Enter>", ScreenId::returnToFirstMenu},
+        {"p", ScreenId::setupMenu},
+        {"P", ScreenId::setupMenu},
+        {"<F2>", ScreenId::searchMenu},
+        {"<F1>", ScreenId::documentationFromMainMenu},
         // A hot key does not depend on where the bar stands.
-        {"<Down><Down>Q", ScreenId::quitFromMainMenu}, {"8<F2>", ScreenId::searchMenu},
+        {"<Down><Down>Q", ScreenId::quitFromMainMenu},
+        {"8<F2>", ScreenId::searchMenu},
     };
     for (const auto& c : cases) {
         Harness h;

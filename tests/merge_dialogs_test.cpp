@@ -122,7 +122,8 @@ TEST_F(MergeAtWarning, ChangesToOneRecordAtBothDesksAreAskedAbout) {
     EXPECT_EQ(b.at(5, 1, 22), "HERE:     CHANGED BY B");
     EXPECT_EQ(b.at(6, 1, 30), std::string(30, ' '));
     EXPECT_TRUE(showsLegend(
-        b, 25, 1, "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu", roles));
+        b, 25, 1, "[D] Keep disk's   [H] Keep this desk's   [B] Keep both   [ESC] for menu",
+        roles));
     // Nothing is written while the user chooses.
     EXPECT_EQ(parsed(onDisk())->record(1).text[2], "CHANGED BY A");
 }
@@ -145,7 +146,8 @@ TEST(MergeConflict, EachAnswerKeepsWhatItSays) {
         const auto merged = parsed(desks.onDisk());
         std::vector<std::string> field3;
         for (int i = 1; i <= merged->recordCount; ++i)
-            if (merged->record(i).text[2].starts_with("CHANGED")) field3.push_back(merged->record(i).text[2]);
+            if (merged->record(i).text[2].starts_with("CHANGED"))
+                field3.push_back(merged->record(i).text[2]);
         EXPECT_EQ(field3, c.field3) << c.keys;
         EXPECT_EQ(merged->recordCount, 4 + int(c.field3.size())) << c.keys;
         EXPECT_EQ(dataFileBytes(desks.b.app.store), desks.onDisk()) << c.keys;

@@ -159,16 +159,36 @@ void expectAsFromChars(const std::string& text) {
 
 TEST(DecimalValue, ReadsAsFromCharsAtTheEdges) {
     const char* const cases[] = {
-        "0", "5", "1.", ".5", "007", "0.000", "1e5", "1E+5", "1e-5", "5E-002",
+        "0",
+        "5",
+        "1.",
+        ".5",
+        "007",
+        "0.000",
+        "1e5",
+        "1E+5",
+        "1e-5",
+        "5E-002",
         // Halfway between two doubles: to the even one.
-        "9007199254740993", "9007199254740995",
+        "9007199254740993",
+        "9007199254740995",
         // About the smallest normal, the subnormals and the underflow to 0.
-        "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
-        "2.4703282292062328e-324", "2.4703282292062327e-324", "1e-400", "0e-999999",
+        "2.2250738585072011e-308",
+        "2.2250738585072014e-308",
+        "4.9406564584124654e-324",
+        "2.4703282292062328e-324",
+        "2.4703282292062327e-324",
+        "1e-400",
+        "0e-999999",
         "0.0000000000000000000000001e-300",
         // About the largest, and the overflow.
-        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
-        "1e309", "0.1e310", "1000000000000000000000000e284", "0.000E999999",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "1e309",
+        "0.1e310",
+        "1000000000000000000000000e284",
+        "0.000E999999",
         // More digits than a double holds, past from_chars's own limit.
         "123456789012345678901234567890",
         "0.30000000000000000000000000000000000000000000000000000000000000000000001",
@@ -202,8 +222,8 @@ TEST(DecimalValue, RefusesAnythingButTheDecimalForm) {
     // from_chars takes some of these, and strtod most: the callers never
     // give them, and none may come out as a number.
     const char* const cases[] = {
-        "", ".", "e5", "1e", "1e+", "+1", "-1", " 1", "1 ", "0x10", "inf", "nan",
-        "1.5.", "1d5", "1,5", "1e5.5",
+        "",   ".",    "e5",  "1e",  "1e+",  "+1",  "-1",  " 1",
+        "1 ", "0x10", "inf", "nan", "1.5.", "1d5", "1,5", "1e5.5",
     };
     for (const char* text : cases) {
         double value = 7;

@@ -15,11 +15,40 @@ std::string libraryNormal(const std::string& path) {
 }
 
 TEST(LexicallyNormal, GivesWhatTheLibraryGives) {
-    const char* const cases[] = {
-        "", ".", "..", "/", "//", "///", "//.", "///a//b", "a", "a/", "a//", "./a", "a/.", "a/./", "a/..",
-        "a/../", "a/../..", "../a/..", "../.", ".././..", "../../a", "/..", "/../a", "/a/../..",
-        "foo/./bar/..", "foo/.///bar/../", "a/b/../../c", "a/b/../../../c/", "...", "a/.../..",
-        ".a/..b/.", "/data/A/../B/./8801.MMM", "./8801.MMM", "/data/dir/."};
+    const char* const cases[] = {"",
+                                 ".",
+                                 "..",
+                                 "/",
+                                 "//",
+                                 "///",
+                                 "//.",
+                                 "///a//b",
+                                 "a",
+                                 "a/",
+                                 "a//",
+                                 "./a",
+                                 "a/.",
+                                 "a/./",
+                                 "a/..",
+                                 "a/../",
+                                 "a/../..",
+                                 "../a/..",
+                                 "../.",
+                                 ".././..",
+                                 "../../a",
+                                 "/..",
+                                 "/../a",
+                                 "/a/../..",
+                                 "foo/./bar/..",
+                                 "foo/.///bar/../",
+                                 "a/b/../../c",
+                                 "a/b/../../../c/",
+                                 "...",
+                                 "a/.../..",
+                                 ".a/..b/.",
+                                 "/data/A/../B/./8801.MMM",
+                                 "./8801.MMM",
+                                 "/data/dir/."};
     for (const char* path : cases) EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
 }
 
@@ -49,9 +78,28 @@ std::string randomPath(std::mt19937& random) {
 
 TEST(PathArithmetic, GivesWhatTheLibraryGives) {
     namespace fs = std::filesystem;
-    const char* const cases[] = {"", ".", "..", "/", "//", "///", "a", "a/", "a//", "/a", "//a",
-                                 "///a/", "a/b", "a//b", "a/b/", "/a/b", "a/.", "a/..", "./a",
-                                 "/data/A/8801.MMM", ".QDLCOLOR.DAT.lock", "A/../B"};
+    const char* const cases[] = {"",
+                                 ".",
+                                 "..",
+                                 "/",
+                                 "//",
+                                 "///",
+                                 "a",
+                                 "a/",
+                                 "a//",
+                                 "/a",
+                                 "//a",
+                                 "///a/",
+                                 "a/b",
+                                 "a//b",
+                                 "a/b/",
+                                 "/a/b",
+                                 "a/.",
+                                 "a/..",
+                                 "./a",
+                                 "/data/A/8801.MMM",
+                                 ".QDLCOLOR.DAT.lock",
+                                 "A/../B"};
     for (const char* path : cases) {
         EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
         EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
@@ -70,8 +118,8 @@ TEST(PathArithmetic, GivesWhatTheLibraryGives) {
 
 TEST(PathArithmetic, DirectoryOfABareNameIsTheCurrentOne) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "."}, {"8801.MMM", "."}, {"/8801.MMM", "/"}, {"/", "/"}, {"A/8801.MMM", "A"},
-        {"/data//A/8801.MMM", "/data//A"}};
+        {"", "."},  {"8801.MMM", "."},   {"/8801.MMM", "/"},
+        {"/", "/"}, {"A/8801.MMM", "A"}, {"/data//A/8801.MMM", "/data//A"}};
     for (const auto& [path, dir] : cases) EXPECT_EQ(directoryOf(path), dir) << path;
 }
 

@@ -1,5 +1,7 @@
 // Printing: the print text rules, the listing of a range, the record sheet,
 // and printer trouble.
+#include "print/print_records.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include "print/print_records.h"
 #include "records_fixture.h"
 #include "store/print_text.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 const std::string crlf = "\r\n";
 
-std::string lfs(int n) { return std::string(n, '\n') + crlf; }
+std::string lfs(int n) {
+    return std::string(n, '\n') + crlf;
+}
 
 // Paper lines: every CR LF ends one, every lone LF moves the paper one more.
 int paperLines(const std::string& bytes) {
@@ -27,26 +30,53 @@ int paperLines(const std::string& bytes) {
 }
 
 TEST(PrintText, CentredColumns) {
-    struct Case { std::size_t length; int column; } cases[] = {
-        {11, 34}, {13, 34}, {60, 10}, {1, 40}, {2, 39}, {8, 36}, {79, 1}, {100, 1}};
+    struct Case {
+        std::size_t length;
+        int column;
+    } cases[] = {{11, 34}, {13, 34}, {60, 10}, {1, 40}, {2, 39}, {8, 36}, {79, 1}, {100, 1}};
     for (const auto& c : cases) EXPECT_EQ(centredColumn(c.length), c.column) << c.length;
 }
 
 TEST(PrintText, TabsCentringAndTheEightiethColumn) {
-    struct Case { const char* what; std::function<void(PrintText&)> build; std::string bytes; } cases[] = {
-        {"tab pads with blanks", [](PrintText& p) { p.text("AB"); p.tab(5); p.text("C"); },
+    struct Case {
+        const char* what;
+        std::function<void(PrintText&)> build;
+        std::string bytes;
+    } cases[] = {
+        {"tab pads with blanks",
+         [](PrintText& p) {
+             p.text("AB");
+             p.tab(5);
+             p.text("C");
+         },
          "AB  C"},
-        {"tab at the print position adds nothing", [](PrintText& p) { p.text("ABCD"); p.tab(5); },
+        {"tab at the print position adds nothing",
+         [](PrintText& p) {
+             p.text("ABCD");
+             p.tab(5);
+         },
          "ABCD"},
         {"tab behind the position goes to the next line",
-         [](PrintText& p) { p.text("ABCDEF"); p.tab(5); p.text("X"); }, "ABCDEF\r\n    X"},
-        {"centred after a short name", [](PrintText& p) { p.text("8806.MMM"); p.centred("SHOP LOG"); },
+         [](PrintText& p) {
+             p.text("ABCDEF");
+             p.tab(5);
+             p.text("X");
+         },
+         "ABCDEF\r\n    X"},
+        {"centred after a short name",
+         [](PrintText& p) {
+             p.text("8806.MMM");
+             p.centred("SHOP LOG");
+         },
          "8806.MMM" + std::string(27, ' ') + "SHOP LOG"},
-        {"an empty centred text prints nothing", [](PrintText& p) { p.text("X"); p.centred(""); },
+        {"an empty centred text prints nothing",
+         [](PrintText& p) {
+             p.text("X");
+             p.centred("");
+         },
          "X"},
         {"80 characters end the line by themselves",
-         [](PrintText& p) { p.text(std::string(81, 'A')); },
-         std::string(80, 'A') + "\r\nA"},
+         [](PrintText& p) { p.text(std::string(81, 'A')); }, std::string(80, 'A') + "\r\nA"},
         {"79 characters do not", [](PrintText& p) { p.line(std::string(79, '=')); },
          std::string(79, '=') + "\r\n"},
         {"line feeds and a line end", [](PrintText& p) { p.lineFeeds(3); }, "\n\n\n\r\n"},
@@ -164,7 +194,8 @@ TEST(PrintListing, ValuesNamesAndTheLongFileName) {
 // The paper line each occurrence of the marker begins on.
 std::vector<int> linesAt(const std::string& bytes, const std::string& marker) {
     std::vector<int> found;
-    for (std::size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+    for (std::size_t at = bytes.find(marker); at != std::string::npos;
+         at = bytes.find(marker, at + 1))
         found.push_back(paperLines(bytes.substr(0, at)));
     return found;
 }
@@ -185,24 +216,31 @@ TEST(PrintListing, WrappedLinesKeepEveryPageInPlace) {
              s.currentFileName = "TEMPLATE.MMM";
              s.dataTitle = std::string(60, 'T');
          },
-         {0, 66}, 132},
+         {0, 66},
+         132},
         {"a field of 100 characters on each page",
-         [&](RecordStore& s) { s.record(2).text[3] = s.record(7).text[1] = wide; }, {0, 66}, 132},
+         [&](RecordStore& s) { s.record(2).text[3] = s.record(7).text[1] = wide; },
+         {0, 66},
+         132},
         {"a field name of 85 characters in every header",
-         [](RecordStore& s) { s.fieldNames[6] = std::string(85, 'N'); }, {0, 66}, 132},
+         [](RecordStore& s) { s.fieldNames[6] = std::string(85, 'N'); },
+         {0, 66},
+         132},
         {"a title and two long fields fill page 1 exactly",
          [&](RecordStore& s) {
              s.currentFileName = "TEMPLATE.MMM";
              s.dataTitle = std::string(60, 'T');
              s.record(1).text[0] = s.record(3).text[0] = wide;
          },
-         {0, 66}, 132},
+         {0, 66},
+         132},
         {"six fields of 255 characters run page 1 past a sheet",
          [](RecordStore& s) {
              for (int r = 1; r <= 6; ++r)
                  for (auto& text : s.record(r).text) text = std::string(255, 'L');
          },
-         {0, 198}, 264},
+         {0, 198},
+         264},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -210,16 +248,19 @@ TEST(PrintListing, WrappedLinesKeepEveryPageInPlace) {
         c.change(h.app.store);
         h.run(runPrintCurrentFile, "1<Enter>7<Enter> <wait 1>");
         const std::string printed = h.fileAt(printerFileName);
-        EXPECT_EQ(linesAt(printed, " \r\n \r\n" + h.app.store.currentFileName), c.pageStarts) << c.what;
+        EXPECT_EQ(linesAt(printed, " \r\n \r\n" + h.app.store.currentFileName), c.pageStarts)
+            << c.what;
         EXPECT_EQ(paperLines(printed), c.lines) << c.what;
     }
 }
 
 TEST(PrintListing, RefusedRangesAskAgainFromTheStart) {
-    struct Case { const char* keys; int beeps; } cases[] = {
-        {"0<Enter>", 1},         {"6<Enter>", 1},           {"<Enter>", 1},
-        {"AB<Enter>", 1},        {"-1<Enter>", 1},          {"3<Enter>2<Enter>", 1},
-        {"3<Enter>6<Enter>", 1}, {"<F1>", 1},
+    struct Case {
+        const char* keys;
+        int beeps;
+    } cases[] = {
+        {"0<Enter>", 1},  {"6<Enter>", 1},         {"<Enter>", 1},          {"AB<Enter>", 1},
+        {"-1<Enter>", 1}, {"3<Enter>2<Enter>", 1}, {"3<Enter>6<Enter>", 1}, {"<F1>", 1},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -290,7 +331,8 @@ TEST(PrintListing, ScreenWhilePrinting) {
     EXPECT_TRUE(h.shows(12, 48, " 3 ", roles.accent));
 }
 
-std::string sheetOf(const std::string& fileName, const std::string& title, const std::string& value) {
+std::string sheetOf(const std::string& fileName, const std::string& title,
+                    const std::string& value) {
     std::string sheet = "RECORD 2 " + std::string(20, ' ') + "NUMERIC ENTRY=" + value;
     sheet += std::string(64 - 29 - 14 - int(value.size()), ' ') + "06-15-1988" + crlf;
     sheet += " " + crlf + " " + crlf + " " + crlf;
@@ -319,8 +361,9 @@ TEST(RecordSheet, BytesOfOneSheet) {
     h.app.store.record(2).number = -12.345;
     h.app.store.dataTitle.clear();
     const std::string negative = recordSheet(h.app.store, 2, "06-15-1988");
-    EXPECT_EQ(negative.substr(0, 76), "RECORD 2 " + std::string(20, ' ') + "NUMERIC ENTRY=     -12.35" +
-                                          std::string(10, ' ') + "06-15-1988" + crlf);
+    EXPECT_EQ(negative.substr(0, 76), "RECORD 2 " + std::string(20, ' ') +
+                                          "NUMERIC ENTRY=     -12.35" + std::string(10, ' ') +
+                                          "06-15-1988" + crlf);
     EXPECT_NE(negative.find(" \r\n8806.MMM\r\n\r\n \r\n"), std::string::npos);
     EXPECT_EQ(paperLines(negative), 66);
 }
@@ -343,7 +386,8 @@ TEST(RecordSheet, WrappedLinesStillFillOnePage) {
              s.dataTitle = std::string(60, 'T');
              s.record(2).number = -1.234567890123456e100;
          }},
-        {"a field of 255 characters", [](RecordStore& s) { s.record(2).text[4] = std::string(255, 'L'); }},
+        {"a field of 255 characters",
+         [](RecordStore& s) { s.record(2).text[4] = std::string(255, 'L'); }},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -396,8 +440,7 @@ TEST(PrinterTrouble, AFullDiskPartWay) {
         const rlimit limit{4000, 4000};
         setrlimit(RLIMIT_FSIZE, &limit);
         const auto next = h.run(runPrintCurrentFile, "1<Enter>60<Enter> <wait 1><Enter>");
-        const bool boxShown =
-            h.at(12, 12, 41) == "** ERROR ** Check disk drive or printer. ";
+        const bool boxShown = h.at(12, 12, 41) == "** ERROR ** Check disk drive or printer. ";
         _exit(next == ScreenId::mainMenu && boxShown && h.keys.beeps() == 1 ? 0 : 1);
     }
     int status = 0;

@@ -392,9 +392,13 @@ TEST(QdlText, VisibleTextShowsEveryControlAsCatDoes) {
         {"PUMP \xC3\xA9 \xE2\x96\x91", "PUMP \xC3\xA9 \xE2\x96\x91"},  // UTF-8 letters stand
         {"\x1b]0;x\x07\x1b[2J", "^[]0;x^G^[[2J"},
         {"a\tb\r\n\x7f", "a^Ib^M^J^?"},
-        {"\xC2\x9B" "31m", "M-^[31m"},         // a C1 control in UTF-8
-        {"\x9B" "31m", "M-^[31m"},             // the same byte alone, no UTF-8
-        {"\xC3", "M-C"},                       // a sequence cut short
+        {"\xC2\x9B"
+         "31m",
+         "M-^[31m"},  // a C1 control in UTF-8
+        {"\x9B"
+         "31m",
+         "M-^[31m"},      // the same byte alone, no UTF-8
+        {"\xC3", "M-C"},  // a sequence cut short
         {"\xFF\xE2\x96", "M-^?M-bM-^V"},
     };
     for (const auto& c : cases) EXPECT_EQ(visibleText(c.in), c.shown) << c.in;

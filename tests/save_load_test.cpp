@@ -12,8 +12,9 @@ namespace {
 const ColorRoles roles = testColors();
 
 void fillStore(RecordStore& s) {
-    s.fieldNames = {"DATE OF P.O.", "P.O. NUMBER", "DEPARTMENT", "NAME OF VENDOR", "DESCRIPTION",
-                    "DESCRIPTION", "TOTAL AMOUNT OF P.O. $"};
+    s.fieldNames = {"DATE OF P.O.",          "P.O. NUMBER", "DEPARTMENT",
+                    "NAME OF VENDOR",        "DESCRIPTION", "DESCRIPTION",
+                    "TOTAL AMOUNT OF P.O. $"};
     s.dataTitle = "PURCHASE ORDERS";
     s.fieldCount = 7;
     s.recordCount = 2;
@@ -80,12 +81,17 @@ TEST(SaveDialogue, KeepTheNameReplacesTheFile) {
     EXPECT_EQ(h.keys.beeps(), 1);
     // Written over the file's own name on disk: no twin in another case.
     EXPECT_EQ(h.fileAt("8806.ppp"), expectedBytes);
-    EXPECT_FALSE(std::filesystem::exists(h.dir.path() / "8806.PPP") &&
-                 !std::filesystem::equivalent(h.dir.path() / "8806.PPP", h.dir.path() / "8806.ppp"));
+    EXPECT_FALSE(
+        std::filesystem::exists(h.dir.path() / "8806.PPP") &&
+        !std::filesystem::equivalent(h.dir.path() / "8806.PPP", h.dir.path() / "8806.ppp"));
 }
 
 TEST(SaveDialogue, EscapesAndWhereTheyLead) {
-    struct Case { const char* keys; ScreenId next; const char* nameAfter; } cases[] = {
+    struct Case {
+        const char* keys;
+        ScreenId next;
+        const char* nameAfter;
+    } cases[] = {
         {"<Esc>", ScreenId::mainMenu, "8806.PPP"},
         {"y<Esc>", ScreenId::logoAndFirstMenu, "8806.PPP"},
         {"nNEW.PPP<Esc>", ScreenId::mainMenu, "8806.PPP"},
@@ -166,7 +172,8 @@ TEST(QuitQuestion, YesSavesToTheCurrentDriveAndEnds) {
     h.app.store.currentFileName = "8806.PPP";
     h.app.store.currentDrive = "A:";
     EXPECT_EQ(h.run([](App& a) { return runQuit(a, QuitFrom::mainMenu); }, ""), std::nullopt);
-    EXPECT_TRUE(h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
+    EXPECT_TRUE(
+        h.shows(12, 14, "Save this file before quitting ? (Y/N) or [ESC] Menu", roles.accent));
     EXPECT_EQ(h.scr().cell(11, 1).ch, 201);
 
     Harness yes;

@@ -1,7 +1,8 @@
 // The scan/edit screen: the record display, its keys and actions, insert and
 // delete, and the Edit Record prompt.
-#include "print/print_records.h"
 #include "records/scan_edit.h"
+
+#include "print/print_records.h"
 #include "records_fixture.h"
 #include "state/key_search_names.h"
 #include "state/record_display.h"
@@ -39,9 +40,12 @@ TEST_F(ScanEdit, RecordDisplayRowsAndColours) {
     EXPECT_TRUE(h.shows(1, 64, "       3.00", roles.accent));
     EXPECT_TRUE(h.shows(2, 1, std::string(79, '='), roles.frame));
     EXPECT_TRUE(h.shows(20, 1, std::string(79, '='), roles.frame));
-    struct Row { int label; const char* name; const char* value; } rows[] = {
-        {3, "1) DATE:", "880602"}, {6, "2) SITE:", "SITE 2"}, {9, "3) WORK:", "WORK 2"},
-        {12, "4) PARTS:", ""},     {15, "5) :", ""},          {18, "6) TECH:", "TECH 2"}};
+    struct Row {
+        int label;
+        const char* name;
+        const char* value;
+    } rows[] = {{3, "1) DATE:", "880602"}, {6, "2) SITE:", "SITE 2"}, {9, "3) WORK:", "WORK 2"},
+                {12, "4) PARTS:", ""},     {15, "5) :", ""},          {18, "6) TECH:", "TECH 2"}};
     for (const auto& r : rows) {
         EXPECT_TRUE(h.shows(r.label, 1, r.name, roles.accent)) << r.label;
         EXPECT_TRUE(h.shows(r.label + 1, 4, r.value, roles.normal)) << r.label;
@@ -58,21 +62,37 @@ TEST_F(ScanEdit, KeyLines) {
               " [F] Scan Fwd   [B] Scan Back   [E] Edit   [I] Insert   [F3] Delete   [M] Menu ");
     EXPECT_EQ(h.at(25, 1, 78),
               " A) Add to Total    S) Subtotal    N) Edit Numeric    P) Print    K) Key Words");
-    for (auto [row, col, name] : {std::tuple{21, 3, "F"}, {21, 18, "B"}, {21, 34, "E"}, {21, 45, "I"},
-                                  {21, 58, "F3"}, {21, 72, "M"}, {25, 2, "A"}, {25, 21, "S"},
-                                  {25, 36, "N"}, {25, 55, "P"}, {25, 67, "K"}})
+    for (auto [row, col, name] : {std::tuple{21, 3, "F"},
+                                  {21, 18, "B"},
+                                  {21, 34, "E"},
+                                  {21, 45, "I"},
+                                  {21, 58, "F3"},
+                                  {21, 72, "M"},
+                                  {25, 2, "A"},
+                                  {25, 21, "S"},
+                                  {25, 36, "N"},
+                                  {25, 55, "P"},
+                                  {25, 67, "K"}})
         EXPECT_TRUE(h.shows(row, col, name, roles.accent)) << name;
     EXPECT_TRUE(h.colorAt(21, 2) == roles.normal);
     EXPECT_TRUE(h.colorAt(25, 3) == roles.normal);
 }
 
 TEST_F(ScanEdit, ValueForms) {
-    struct Case { double value; const char* shown; int col; } cases[] = {
-        {0, "       0.00", 64},          {12.5, "      12.50", 64},
-        {-5, "      -5.00", 64},         {3.14159265358979, "       3.14", 64},
-        {9999999.994, " 9999999.99", 64}, {-999999.994, " -999999.99", 64},
+    struct Case {
+        double value;
+        const char* shown;
+        int col;
+    } cases[] = {
+        {0, "       0.00", 64},
+        {12.5, "      12.50", 64},
+        {-5, "      -5.00", 64},
+        {3.14159265358979, "       3.14", 64},
+        {9999999.994, " 9999999.99", 64},
+        {-999999.994, " -999999.99", 64},
         {-999999.999, " %-999999.999 ", 64},  // rounds to eight places
-        {10000000, " %10000000 ", 64},    {1e16, " %1E+016 ", 64},
+        {10000000, " %10000000 ", 64},
+        {1e16, " %1E+016 ", 64},
         // Too long for its place: whole, and clear of the mark's column.
         {-12345678.12345678, " %-12345678.12345678 ", 58},
         {12345678.1234567, " %12345678.1234567 ", 60},
@@ -88,9 +108,13 @@ TEST_F(ScanEdit, ValueForms) {
 }
 
 TEST_F(ScanEdit, ForwardAndBackWrap) {
-    struct Case { int from; const char* keys; int shown; } cases[] = {
-        {1, "F", 2}, {5, "F", 1}, {5, " ", 1}, {1, "B", 5}, {3, "b", 2}, {4, "f", 5},
-        {1, "FFFFF", 1}, {2, "BBB", 4},
+    struct Case {
+        int from;
+        const char* keys;
+        int shown;
+    } cases[] = {
+        {1, "F", 2}, {5, "F", 1}, {5, " ", 1},     {1, "B", 5},
+        {3, "b", 2}, {4, "f", 5}, {1, "FFFFF", 1}, {2, "BBB", 4},
     };
     for (const auto& c : cases) {
         Scan t;
@@ -152,10 +176,13 @@ TEST_F(ScanEdit, FieldPromptAndEntryRows) {
 }
 
 TEST_F(ScanEdit, FieldEditEdges) {
-    struct Case { std::string keys; std::string field3; } cases[] = {
-        {"E3<Enter>", ""},                              // empty entry empties the field
-        {"E3abc<Esc>", "WORK 2"},                       // Esc keeps the value
-        {"E<Esc>", "WORK 2"},                           // Esc at the field number
+    struct Case {
+        std::string keys;
+        std::string field3;
+    } cases[] = {
+        {"E3<Enter>", ""},         // empty entry empties the field
+        {"E3abc<Esc>", "WORK 2"},  // Esc keeps the value
+        {"E<Esc>", "WORK 2"},      // Esc at the field number
         {"E3" + std::string(75, 'z') + "<Enter>", std::string(69, 'Z')},  // the limit
         {"E3ab<F1><Space>x<Enter>", "X"},  // F1: the reminder, then the field again
     };
@@ -172,7 +199,12 @@ TEST_F(ScanEdit, FromTheSearchEscInTheEntryAsksForTheFieldAgain) {
     h.app.search.editFromSearch = true;
     h.app.currentRecord = 2;
     const auto edit = [&](std::string_view keys) {
-        return h.run([](App& app) { changeField(app); return ScreenId::mainMenu; }, keys);
+        return h.run(
+            [](App& app) {
+                changeField(app);
+                return ScreenId::mainMenu;
+            },
+            keys);
     };
     EXPECT_EQ(edit("3abc<Esc>"), std::nullopt);  // waiting for the field number again
     EXPECT_TRUE(h.shows(21, 20, "Press 1-6", roles.accent));
@@ -186,16 +218,20 @@ TEST_F(ScanEdit, NumericEntry) {
     EXPECT_TRUE(h.shows(23, 20, "Enter HOURS ", roles.accent));
     EXPECT_EQ(h.scr().col(), 32);
 
-    struct Case { const char* keys; double value; } cases[] = {
-        {"N12abc<Enter>", 12}, {"Nabc<Enter>", 0}, {"N-7.25<Enter>", -7.25},
-        {"N1E16<Enter>", 1e16}, {"N5<Esc>", 3}, {"N9<F1>4<Enter>", 4},
+    struct Case {
+        const char* keys;
+        double value;
+    } cases[] = {
+        {"N12abc<Enter>", 12},  {"Nabc<Enter>", 0}, {"N-7.25<Enter>", -7.25},
+        {"N1E16<Enter>", 1e16}, {"N5<Esc>", 3},     {"N9<F1>4<Enter>", 4},
     };
     for (const auto& c : cases) {
         Scan t;
         t.scanAt(2, c.keys);
         EXPECT_EQ(t.rec(2).number, c.value) << c.keys;
-        EXPECT_TRUE(t.h.shows(1, 64, recordValueText(c.value),
-                              c.value == 3 ? roles.accent : roles.normal)) << c.keys;
+        EXPECT_TRUE(
+            t.h.shows(1, 64, recordValueText(c.value), c.value == 3 ? roles.accent : roles.normal))
+            << c.keys;
         EXPECT_EQ(t.h.at(23, 20, 40), std::string(40, ' ')) << c.keys;
         EXPECT_EQ(t.h.at(21, 1, 4), " [F]") << c.keys;  // the key lines stay
     }
@@ -351,7 +387,11 @@ TEST(KeySearchNames, PanelRows) {
     EXPECT_TRUE(h.shows(1, 32, "Key Search Names", roles.normal));
     EXPECT_TRUE(h.shows(2, 1, "\xDA" + std::string(78, '\xC4') + "\xBF", roles.accent));
     EXPECT_TRUE(h.shows(9, 1, "\xC0" + std::string(78, '\xC4') + "\xD9", roles.accent));
-    struct Row { int row; const char* label; const char* example; } rows[] = {
+    struct Row {
+        int row;
+        const char* label;
+        const char* example;
+    } rows[] = {
         {3, "DATE MM/DD/YY", "EXAMPLE: '02/05/89' '890205' (LEADING ZEROS)"},
         {4, "WORK SITE/WORK DONE", "EXAMPLE: 'BLUERIDGE OFFICE-PAINTED DOOR'"},
         {5, "PURCHASE ORDER NUMBER", "EXAMPLE: 'D34567' OR '98765' OR 'AAAAA' ETC."},
@@ -377,7 +417,10 @@ TEST(EditRecord, PromptAndRefusals) {
     EXPECT_EQ(h.scr().cell(11, 22).ch, 201);
     EXPECT_EQ(h.scr().col(), 52);
 
-    struct Case { const char* keys; const char* message; } cases[] = {
+    struct Case {
+        const char* keys;
+        const char* message;
+    } cases[] = {
         {"<Enter>", "Record 0 is not on file !    [ENTER] for menu"},
         {"0<Enter>", "Record 0 is not on file !    [ENTER] for menu"},
         {"-3<Enter>", "Record-3 is not on file !    [ENTER] for menu"},
@@ -390,7 +433,8 @@ TEST(EditRecord, PromptAndRefusals) {
         Harness t;
         loadFiveRecords(t);
         const std::string message = c.message;
-        EXPECT_EQ(t.run(runEditRecord, std::string(c.keys) + "xy<Enter>"), ScreenId::mainMenu) << c.keys;
+        EXPECT_EQ(t.run(runEditRecord, std::string(c.keys) + "xy<Enter>"), ScreenId::mainMenu)
+            << c.keys;
         EXPECT_EQ(t.at(12, 17, int(message.size())), message) << c.keys;
         EXPECT_EQ(t.at(12, 17 + int(message.size()), 2), "xy");
         EXPECT_EQ(t.scr().cell(11, 10).ch, 201);
@@ -399,8 +443,10 @@ TEST(EditRecord, PromptAndRefusals) {
 }
 
 TEST(EditRecord, ChoosesTheRecord) {
-    struct Case { const char* keys; int record; } cases[] = {{"3<Enter>", 3}, {"2.5<Enter>", 2},
-                                                             {"5<Enter>", 5}, {"<F1>4<Enter>", 4}};
+    struct Case {
+        const char* keys;
+        int record;
+    } cases[] = {{"3<Enter>", 3}, {"2.5<Enter>", 2}, {"5<Enter>", 5}, {"<F1>4<Enter>", 4}};
     for (const auto& c : cases) {
         Harness h;
         loadFiveRecords(h);
@@ -444,7 +490,12 @@ namespace {
 // Fields at their 69-character limit and awkward numbers show, print and save
 // exactly.
 TEST(FullLengthRecord, ShowsPrintsAndSavesExactly) {
-    struct Case { double number; const char* shown; const char* listed; const char* saved; } cases[] = {
+    struct Case {
+        double number;
+        const char* shown;
+        const char* listed;
+        const char* saved;
+    } cases[] = {
         {-1e16, " %-1E+016 ", "--------", "-1E+016"},
         {1e16, " %1E+016 ", " %1E+016 ", "1E+016"},
         {1234.56789, "    1234.57", "    1234.57", "1234.56789"},
@@ -464,7 +515,8 @@ TEST(FullLengthRecord, ShowsPrintsAndSavesExactly) {
         EXPECT_EQ(h.at(1, 64, int(std::string(c.shown).size())), c.shown) << c.number;
 
         const std::string sheet = h.fileAt(printerFileName);
-        for (const auto& text : r.text) EXPECT_NE(sheet.find("\r\n    " + text + "\r\n"), std::string::npos);
+        for (const auto& text : r.text)
+            EXPECT_NE(sheet.find("\r\n    " + text + "\r\n"), std::string::npos);
         EXPECT_EQ(sheet.substr(29, 14 + std::string(c.shown).size()),
                   std::string("NUMERIC ENTRY=") + c.shown);
 

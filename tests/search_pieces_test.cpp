@@ -36,7 +36,8 @@ TEST(NameTest, FieldsThatBeginWithTheName) {
         {"LONGER THAN ANY", {"LONGER", "THAN", "ANY", "", "", ""}, false},
         {"\x82T\x90", {"\x82T\x90S", "", "", "", "", ""}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(matchesName(recordOf(c.fields), c.name), c.matches) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesName(recordOf(c.fields), c.name), c.matches) << c.name;
 
     const std::string fifty(50, 'X');
     EXPECT_TRUE(matchesName(recordOf({"", "", std::string(69, 'X'), "", "", ""}), fifty));
@@ -50,9 +51,14 @@ TEST(Walk, FileNumberAndMonth) {
         const char* name;
         int number, month;
     } cases[] = {
-        {"8806.MMM", 8806, 6}, {"1012.FFF", 1012, 12}, {"0901.FFF", 901, 1},
-        {"TEMPLATE.MMM", 0, 0}, {"", 0, 0},           {"88.MMM", 88, 0},
-        {"12345.MMM", 1234, 34}, {"8813.MMM", 8813, 13},
+        {"8806.MMM", 8806, 6},
+        {"1012.FFF", 1012, 12},
+        {"0901.FFF", 901, 1},
+        {"TEMPLATE.MMM", 0, 0},
+        {"", 0, 0},
+        {"88.MMM", 88, 0},
+        {"12345.MMM", 1234, 34},
+        {"8813.MMM", 8813, 13},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fileNumberOf(c.name), c.number) << c.name;
@@ -65,13 +71,22 @@ TEST(Walk, NextFileStepsTheMonth) {
         const char* name;
         std::optional<std::string> next;
     } cases[] = {
-        {"1010.FFF", "1011.FFF"}, {"1011.FFF", "1012.FFF"}, {"1012.FFF", "1101.FFF"},
-        {"1101.FFF", "1102.FFF"}, {"0912.FFF", "1001.FFF"}, {"0901.FFF", "0902.FFF"},
-        {"8806.MMM", "8807.MMM"}, {"0000.MMM", "0001.MMM"}, {"TEMPLATE.MMM", "0001.MMM"},
+        {"1010.FFF", "1011.FFF"},
+        {"1011.FFF", "1012.FFF"},
+        {"1012.FFF", "1101.FFF"},
+        {"1101.FFF", "1102.FFF"},
+        {"0912.FFF", "1001.FFF"},
+        {"0901.FFF", "0902.FFF"},
+        {"8806.MMM", "8807.MMM"},
+        {"0000.MMM", "0001.MMM"},
+        {"TEMPLATE.MMM", "0001.MMM"},
         // No month follows 9912 in four digits.
-        {"9912.MMM", std::nullopt}, {"9911.MMM", "9912.MMM"},
+        {"9912.MMM", std::nullopt},
+        {"9911.MMM", "9912.MMM"},
         // Months above 12 have no next file: the walk ends there.
-        {"8813.MMM", std::nullopt}, {"1099.FFF", std::nullopt}, {"9999.FFF", std::nullopt},
+        {"8813.MMM", std::nullopt},
+        {"1099.FFF", std::nullopt},
+        {"9999.FFF", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::string name(c.name);
@@ -94,8 +109,8 @@ TEST(Walk, LastFileEntries) {
         {"8805", 8805},
         {"8806.MMM", 8806},
         {" 8804", 8804},
-        {"8802", std::nullopt},   // before the file in memory
-        {"8807", std::nullopt},   // after the current month
+        {"8802", std::nullopt},  // before the file in memory
+        {"8807", std::nullopt},  // after the current month
         {"-5", std::nullopt},
         {"8804.5", std::nullopt},  // no file has that number
         {"12345", std::nullopt},
@@ -118,13 +133,14 @@ TEST(Sort, KeysCompareAsUnsignedCodes) {
         std::string a, b;
         bool less;
     } cases[] = {
-        {"", "A", true},       {"A", "", false},       {"", "", false},
-        {" Z", "0", true},     {"9", "A", true},       {"Z", "a", true},
-        {"AB", "ABC", true},   {"ABC", "AB", false},   {"ABC", "ABC", false},
-        {"9", "10", false},    {"10", "9", true},      {"Z", "\x80", true},
+        {"", "A", true},         {"A", "", false},           {"", "", false},
+        {" Z", "0", true},       {"9", "A", true},           {"Z", "a", true},
+        {"AB", "ABC", true},     {"ABC", "AB", false},       {"ABC", "ABC", false},
+        {"9", "10", false},      {"10", "9", true},          {"Z", "\x80", true},
         {"\xE9", "\x80", false}, {"010289", "123188", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(keyLess(c.a, c.b), c.less) << '"' << c.a << "\" < \"" << c.b << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(keyLess(c.a, c.b), c.less) << '"' << c.a << "\" < \"" << c.b << '"';
 }
 
 // The exchange sort by adjacent pairs, as the reference for sortRecords.
@@ -175,9 +191,10 @@ TEST(Due, DueAndPrintAllTests) {
         double flag;
         bool due, printAll;
     } cases[] = {
-        {890205, true, true},   {890204, true, true},  {1, true, true},     {250, true, true},
-        {0.5, true, true},      {890206, false, true}, {991231, false, true}, {991232, false, false},
-        {0, false, true},       {-890205, false, true}, {1000000, false, false}, {1e300, false, false},
+        {890205, true, true},    {890204, true, true},    {1, true, true},
+        {250, true, true},       {0.5, true, true},       {890206, false, true},
+        {991231, false, true},   {991232, false, false},  {0, false, true},
+        {-890205, false, true},  {1000000, false, false}, {1e300, false, false},
         {890205.5, false, true},
     };
     for (const auto& c : cases) {
@@ -220,7 +237,8 @@ TEST(DueReport, LineFeedsAtTheEnd) {
         int recordsOnPage, lineFeeds;
     } cases[] = {{3, 37}, {0, 58}, {7, 9}, {1, 51}};
     for (const auto& c : cases)
-        EXPECT_EQ(dueReportEnd(c.recordsOnPage), std::string(std::size_t(c.lineFeeds), '\n') + "\r\n")
+        EXPECT_EQ(dueReportEnd(c.recordsOnPage),
+                  std::string(std::size_t(c.lineFeeds), '\n') + "\r\n")
             << c.recordsOnPage;
     EXPECT_EQ(duePageEnd(), " \r\n \r\n \r\n");
 }

@@ -90,11 +90,16 @@ TEST(Search, TypeOneStopsAtEachMatchAndCompletes) {
     EXPECT_EQ(h.at(21, 12, 59), "Press [SPACEBAR] to continue search   [E] Edit   [ESC] Menu");
     EXPECT_EQ(h.at(25, 1, 80),
               " P) Print   N) Edit Numeric    A) Add to Total    S) Subtotal    K) Key Names   ");
-    for (auto [row, col, name] : {std::tuple{21, 19, "SPACEBAR"}, {21, 51, "E"}, {21, 62, "ESC"}, {25, 2, "P"},
-                                  {25, 13, "N"}, {25, 32, "A"}, {25, 51, "S"}, {25, 66, "K"}})
+    for (auto [row, col, name] : {std::tuple{21, 19, "SPACEBAR"},
+                                  {21, 51, "E"},
+                                  {21, 62, "ESC"},
+                                  {25, 2, "P"},
+                                  {25, 13, "N"},
+                                  {25, 32, "A"},
+                                  {25, 51, "S"},
+                                  {25, 66, "K"}})
         EXPECT_TRUE(h.shows(row, col, name, roles.accent)) << name;
     EXPECT_TRUE(h.colorAt(21, 12) == roles.normal);
-
 
     ShopLog next;
     next.load();
@@ -112,7 +117,9 @@ TEST(Search, TypeOneStopsAtEachMatchAndCompletes) {
 TEST(Search, CompletionKeys) {
     ShopLog h;
     h.load();
-    h.fromMainMenu("<F2>3<Enter>" "x<F3>S");
+    h.fromMainMenu(
+        "<F2>3<Enter>"
+        "x<F3>S");
     EXPECT_EQ(h.keys.beeps(), 2);
     // S: the search menu again, counted from nothing.
     EXPECT_EQ(h.at(23, 22, 24), "7) Escape-Return to Menu");
@@ -148,7 +155,8 @@ TEST(Search, EmptyFileAndEmptyName) {
 TEST(Search, TotalsOfAFullFileThatAllMatches) {
     std::vector<Row> rows;
     for (int i = 1; i <= 120; ++i)
-        rows.push_back({{"", "", "", "", "", std::string(50, 'X') + std::string(19, 'Y')}, i % 2 ? 20.5 : -10});
+        rows.push_back({{"", "", "", "", "", std::string(50, 'X') + std::string(19, 'Y')},
+                        i % 2 ? 20.5 : -10});
     Harness h;
     h.putFile("8806.MMM", dataFileOf("FULL", rows));
     loadIntoStore(h, "8806.MMM");
@@ -173,12 +181,9 @@ TEST(Search, TotalLinePatterns) {
         double number;
         const char* line;
     } cases[] = {
-        {1234.5, "Numeric Total is    1,234.50"},
-        {-1234.5, "Numeric Total is   -1,234.50"},
-        {999999.994, "Numeric Total is  999,999.99"},
-        {0.005, "Numeric Total is        0.01"},
-        {9999999.99, "Numeric Total is  %9999999.99 "},
-        {-1000000, "Numeric Total is  %-1000000 "},
+        {1234.5, "Numeric Total is    1,234.50"},       {-1234.5, "Numeric Total is   -1,234.50"},
+        {999999.994, "Numeric Total is  999,999.99"},   {0.005, "Numeric Total is        0.01"},
+        {9999999.99, "Numeric Total is  %9999999.99 "}, {-1000000, "Numeric Total is  %-1000000 "},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -192,7 +197,9 @@ TEST(Search, TotalLinePatterns) {
 TEST(FoundRecord, BarKeys) {
     ShopLog h;
     h.load();
-    h.fromMainMenu("<F2>1BLU<Enter>" "x<F5>D");
+    h.fromMainMenu(
+        "<F2>1BLU<Enter>"
+        "x<F5>D");
     EXPECT_EQ(h.keys.beeps(), 3);
     EXPECT_EQ(h.app.currentRecord, 1);
 
@@ -309,13 +316,15 @@ TEST(LastFilePrompt, ScreenAndRefusedEntries) {
     ShopLog h;
     h.load("8802.MMM");
     h.fromMainMenu("<F2>2");
-    EXPECT_TRUE(h.shows(9, 1, "*** DO NOT USE THIS SEARCH IF YOU ARE ENTERING DATA. THE DATA WILL BE LOST ***",
-                        roles.accent));
+    EXPECT_TRUE(h.shows(
+        9, 1, "*** DO NOT USE THIS SEARCH IF YOU ARE ENTERING DATA. THE DATA WILL BE LOST ***",
+        roles.accent));
     EXPECT_TRUE(h.shows(10, 1, "                        Press [", roles.normal));
     EXPECT_TRUE(h.shows(10, 32, "ESC", roles.accent));
     EXPECT_TRUE(h.shows(10, 35, "] to return to menu.", roles.normal));
-    EXPECT_TRUE(h.shows(12, 7, "Enter Last File to Search (YYMM) or [ENTER] only to search to end: ",
-                        roles.accent));
+    EXPECT_TRUE(h.shows(
+        12, 7,
+        "Enter Last File to Search (YYMM) or [ENTER] only to search to end: ", roles.accent));
     EXPECT_EQ(h.scr().col(), 74);
     ShopLog echo;
     echo.load("8802.MMM");
@@ -328,9 +337,15 @@ TEST(LastFilePrompt, ScreenAndRefusedEntries) {
         int beeps;
         int last;
     } cases[] = {
-        {"8801<Enter>", 1, 0},  {"8807<Enter>", 1, 0},   {"8802.5<Enter>", 1, 0},
-        {"<F1>", 1, 0},         {"123456<wait 0.1><Enter>", 2, 0}, {"8802<Enter>", 0, 8802},
-        {"8806<Enter>", 0, 8806}, {"<Enter>", 0, 9999},  {"abc<Enter>", 0, 9999},
+        {"8801<Enter>", 1, 0},
+        {"8807<Enter>", 1, 0},
+        {"8802.5<Enter>", 1, 0},
+        {"<F1>", 1, 0},
+        {"123456<wait 0.1><Enter>", 2, 0},
+        {"8802<Enter>", 0, 8802},
+        {"8806<Enter>", 0, 8806},
+        {"<Enter>", 0, 9999},
+        {"abc<Enter>", 0, 9999},
         {"0<Enter>", 0, 9999},
     };
     for (const auto& c : cases) {
@@ -435,7 +450,9 @@ TEST(SearchWalk, TypeTwoStopsInEachFileAndDiscardsEditsUnwritten) {
     ShopLog h;
     h.load();
     h.app.store.record(2).text[0] = "EDITED";  // unsaved
-    h.fromMainMenu("<F2>2<Enter>BLUE<Enter>" "  ");
+    h.fromMainMenu(
+        "<F2>2<Enter>BLUE<Enter>"
+        "  ");
     EXPECT_EQ(h.app.store.currentFileName, "8802.MMM");
     EXPECT_EQ(h.app.currentRecord, 2);
     EXPECT_EQ(h.app.search.searchFrom, 1);

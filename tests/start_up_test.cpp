@@ -2,17 +2,22 @@
 #include <filesystem>
 #include <string>
 
-#include "harness.h"
 #include "app/run.h"
+#include "harness.h"
 #include "store/config_file.h"
 
 namespace quendal::test {
 namespace {
 
 TEST(StartUp, TodayNumberIsYYMMDDAsANumber) {
-    struct Case { LocalTime day; int number; } cases[] = {
-        {{1989, 2, 5}, 890205}, {{1999, 12, 31}, 991231}, {{2000, 1, 1}, 101},
-        {{2003, 7, 4}, 30704},  {{2026, 12, 22}, 261222}};
+    struct Case {
+        LocalTime day;
+        int number;
+    } cases[] = {{{1989, 2, 5}, 890205},
+                 {{1999, 12, 31}, 991231},
+                 {{2000, 1, 1}, 101},
+                 {{2003, 7, 4}, 30704},
+                 {{2026, 12, 22}, 261222}};
     for (const auto& c : cases) EXPECT_EQ(todayNumberOf(c.day), c.number) << c.number;
 
     Harness h;
@@ -25,9 +30,12 @@ TEST(StartUp, TodayNumberIsYYMMDDAsANumber) {
 }
 
 TEST(StartUp, ASettingsProblemStopsBeforeAnythingIsDrawn) {
-    struct Case { const char* bytes; const char* words; } cases[] = {
-        {nullptr, "file not found"},
-        {"15,1,15,1,15,4,15,1,\"1001\",\"C\"\r\n\"  MAINT SHOP        \",\"MMM\"\r\n", "input past end"}};
+    struct Case {
+        const char* bytes;
+        const char* words;
+    } cases[] = {{nullptr, "file not found"},
+                 {"15,1,15,1,15,4,15,1,\"1001\",\"C\"\r\n\"  MAINT SHOP        \",\"MMM\"\r\n",
+                  "input past end"}};
     for (const auto& c : cases) {
         Harness h;
         if (c.bytes) writeFile(h.dir.path() / "QDLCOLOR.DAT", c.bytes);
@@ -63,7 +71,10 @@ TEST(StartUp, AMissingSettingsFileSaysHowToStartInACopyOfTheSamples) {
     const auto copy = [&](const std::string& word) {
         return what + "; to start in a copy of the samples: cp -r " + word + tail;
     };
-    struct Case { std::filesystem::path installed, uninstalled; std::string report; } cases[] = {
+    struct Case {
+        std::filesystem::path installed, uninstalled;
+        std::string report;
+    } cases[] = {
         {installed, checkout, copy(installed.string())},
         {places.path() / "missing", checkout, copy(checkout.string())},
         {noSettings, checkout, copy(checkout.string())},  // a directory, but no samples

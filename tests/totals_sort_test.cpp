@@ -34,7 +34,8 @@ TEST(NumericTotals, FileTotalScreen) {
         holdRecords(h, c.rows);
         h.journey("<Down><Down><Down><Down><Down><Enter>", ScreenId::mainMenu);
         EXPECT_TRUE(h.shows(12, 20, "Totaling All Numeric Fields of This File...", roles.normal));
-        EXPECT_TRUE(h.shows(14, 26, std::string("Numeric total is  ") + c.total, roles.normal)) << c.total;
+        EXPECT_TRUE(h.shows(14, 26, std::string("Numeric total is  ") + c.total, roles.normal))
+            << c.total;
         EXPECT_TRUE(h.shows(25, 33, "Press Any Key", roles.normal));
     }
     // Twice in a row gives the same total: the main menu starts it from 0.
@@ -63,7 +64,8 @@ TEST(SortFile, FieldChoiceScreen) {
     EXPECT_TRUE(h.colorAt(9, 1) == roles.frame);
     EXPECT_EQ(h.at(9, 1, 1), "\xCD");
     EXPECT_EQ(h.at(10, 1, 80), std::string(80, ' '));  // the numeric field is not listed
-    EXPECT_TRUE(h.shows(11, 10, "Sort entire file by which field ?  Press 1-6 or [ESC] for menu", roles.normal));
+    EXPECT_TRUE(h.shows(11, 10, "Sort entire file by which field ?  Press 1-6 or [ESC] for menu",
+                        roles.normal));
 
     Harness keys;
     holdRecords(keys, {{{"2"}, 0}, {{"1"}, 0}});

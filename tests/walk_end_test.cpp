@@ -1,7 +1,6 @@
 // A walk across monthly files ends after 9912, even when every month from
 // 1001 on and a file 1000 are there: the program's walks and qdl due alike.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +41,7 @@ TEST(WalkEnd, ATotalWalkFrom9901EndsAfter9912) {
         [&] {
             h.journey("<F2>4<Enter>BLU<Enter>", ScreenId::mainMenu);
             // Twelve months of one BLUERIDGE hour each, and no file twice.
-            return h.app.store.currentFileName == "9912.MMM" &&
-                   h.app.search.runningTotal == 12 &&
+            return h.app.store.currentFileName == "9912.MMM" && h.app.search.runningTotal == 12 &&
                    h.at(11, 27, 28) == "Numeric Total is       12.00";
         },
         20));
@@ -56,7 +54,8 @@ TEST(WalkEnd, QdlDueEndsAfter9912) {
     for (int year = 10; year <= 99; ++year)
         for (int month = 1; month <= 12; ++month)
             h.putFile(std::to_string(year * 100 + month) + ".FFF", due);
-    std::string settings = "15,1,15,1,15,4,15,1,\"9911\",\"C\"\r\n\"  FLAGS             \",\"FFF\"\r\n";
+    std::string settings =
+        "15,1,15,1,15,4,15,1,\"9911\",\"C\"\r\n\"  FLAGS             \",\"FFF\"\r\n";
     for (int d = 1; d < departmentCount; ++d) settings += "\"  ----------------- \",\"*\"\r\n";
     h.putFile("QDLCOLOR.DAT", settings);
     EXPECT_TRUE(endsInTime(

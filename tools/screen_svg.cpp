@@ -38,20 +38,58 @@ struct Block {
     double x, y, w, h;
 };
 constexpr Block blocks[] = {
-    {219, 0, 0, 1, 1}, {220, 0, 0.5, 1, 0.5}, {221, 0, 0, 0.5, 1}, {222, 0.5, 0, 0.5, 1},
-    {223, 0, 0, 1, 0.5},
+    {219, 0, 0, 1, 1},     {220, 0, 0.5, 1, 0.5}, {221, 0, 0, 0.5, 1},
+    {222, 0.5, 0, 0.5, 1}, {223, 0, 0, 1, 0.5},
 };
 
 // The box-drawing characters 179-218 as the lines they draw, up, down, left
 // and right: 0 none, 1 single, 2 double. They are drawn as paths, so that
 // lines join from cell to cell in any font.
 constexpr const char* boxLines =
-    "1100" "1110" "1120" "2210" "0210" "0120" "2220" "2200" "0220" "2020"
-    "2010" "1020" "0110" "1001" "1011" "0111" "1101" "0011" "1111" "1102"
-    "2201" "2002" "0202" "2022" "0222" "2202" "0022" "2222" "1022" "2011"
-    "0122" "0211" "2001" "1002" "0102" "0201" "2211" "1122" "1010" "0101";
+    "1100"
+    "1110"
+    "1120"
+    "2210"
+    "0210"
+    "0120"
+    "2220"
+    "2200"
+    "0220"
+    "2020"
+    "2010"
+    "1020"
+    "0110"
+    "1001"
+    "1011"
+    "0111"
+    "1101"
+    "0011"
+    "1111"
+    "1102"
+    "2201"
+    "2002"
+    "0202"
+    "2022"
+    "0222"
+    "2202"
+    "0022"
+    "2222"
+    "1022"
+    "2011"
+    "0122"
+    "0211"
+    "2001"
+    "1002"
+    "0102"
+    "0201"
+    "2211"
+    "1122"
+    "1010"
+    "0101";
 
-bool isBox(std::uint8_t code) { return code >= 179 && code <= 218; }
+bool isBox(std::uint8_t code) {
+    return code >= 179 && code <= 218;
+}
 
 // The path of a box character in the cell whose top-left corner is (x0, y0).
 std::string boxPath(std::uint8_t code, double x0, double y0) {
@@ -114,8 +152,8 @@ std::string screenToSvg(const Screen& scr) {
     std::ostringstream svg;
     const int height = screenRows * cellH + marginBelow;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << screenCols * cellW
-        << "\" height=\"" << height << "\" viewBox=\"0 0 " << screenCols * cellW << ' '
-        << height << "\" font-family=\"DejaVu Sans Mono, Consolas, monospace\""
+        << "\" height=\"" << height << "\" viewBox=\"0 0 " << screenCols * cellW << ' ' << height
+        << "\" font-family=\"DejaVu Sans Mono, Consolas, monospace\""
         << " font-size=\"17\" stroke-width=\"1.5\" stroke-linecap=\"square\">\n";
     // Backgrounds: one rectangle per run of a colour in a row.
     for (int r = 1; r <= screenRows; ++r) {
@@ -136,9 +174,9 @@ std::string screenToSvg(const Screen& scr) {
         for (int c = 1; c <= screenCols;) {
             const Cell& first = scr.cell(r, c);
             if (const Block* b = blockOf(first.ch)) {
-                svg << "<rect x=\"" << (c - 1 + b->x) * cellW << "\" y=\""
-                    << (r - 1 + b->y) * cellH << "\" width=\"" << b->w * cellW << "\" height=\""
-                    << b->h * cellH << "\" fill=\"" << palette[first.fg & 15] << "\"/>\n";
+                svg << "<rect x=\"" << (c - 1 + b->x) * cellW << "\" y=\"" << (r - 1 + b->y) * cellH
+                    << "\" width=\"" << b->w * cellW << "\" height=\"" << b->h * cellH
+                    << "\" fill=\"" << palette[first.fg & 15] << "\"/>\n";
                 ++c;
                 continue;
             }

@@ -42,8 +42,7 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
     }
     const char* unknown = nullptr;
     for (int i = 1; i < argc && !unknown; ++i)
-        if (std::strcmp(argv[i], "--version") != 0 && !isHelp(argv[i]))
-            unknown = argv[i];
+        if (std::strcmp(argv[i], "--version") != 0 && !isHelp(argv[i])) unknown = argv[i];
     if (unknown)
         std::fprintf(err, "quendal: unknown argument '%s'\n", unknown);
     else

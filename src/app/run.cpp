@@ -47,7 +47,8 @@ bool startUp(App& app, std::string& report) {
     app.store.fieldCount = 7;
     app.todayNumber = todayNumberOf(app.con.now());
     const ConfigError error =
-        readConfig(std::filesystem::path(joinPath(app.drives.dataDir().native(), configFileName)), app.config, nullptr, &app.configOnDisk);
+        readConfig(std::filesystem::path(joinPath(app.drives.dataDir().native(), configFileName)),
+                   app.config, nullptr, &app.configOnDisk);
     if (error == ConfigError::none) return true;
     report = error == ConfigError::fileNotFound
                  ? missingSettingsReport(QUENDAL_INSTALLED_SAMPLES, QUENDAL_UNINSTALLED_SAMPLES)
@@ -63,7 +64,8 @@ std::string missingSettingsReport(const std::filesystem::path& installed,
                          "; quendal starts in a data directory, which holds its settings " +
                          std::string(configFileName) + " and the data files";
     for (const std::filesystem::path& samples : {installed, uninstalled}) {
-        if (samples.empty() || !isRegularFileAt(std::filesystem::path(joinPath(samples.native(), configFileName))))
+        if (samples.empty() ||
+            !isRegularFileAt(std::filesystem::path(joinPath(samples.native(), configFileName))))
             continue;
         return report + "; to start in a copy of the samples: cp -r " +
                shellWord(samples.string()) + " ~/quendal && cd ~/quendal && quendal";
@@ -74,6 +76,8 @@ std::string missingSettingsReport(const std::filesystem::path& installed,
 namespace {
 
 ScreenId runScreen(App& app, ScreenId id) {
+    // One screen a line: the table reads better than clang-format's layout.
+    // clang-format off
     switch (id) {
         case ScreenId::title: return runTitle(app);
         case ScreenId::logoAndFirstMenu: return runFirstMenu(app, LogoScreen::draw);
@@ -116,6 +120,7 @@ ScreenId runScreen(App& app, ScreenId id) {
 
         case ScreenId::exitProgram: break;
     }
+    // clang-format on
     return ScreenId::exitProgram;
 }
 

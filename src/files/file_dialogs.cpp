@@ -268,8 +268,8 @@ std::string changedOnDiskText(std::string_view name) {
            " was changed on disk since it was loaded";
 }
 
-void showChangedOnDisk(App& app, std::string_view headline,
-                       const std::optional<LastWriter>& writer, ChangedFileKeys offered) {
+void showChangedOnDisk(App& app, std::string_view headline, const std::optional<LastWriter>& writer,
+                       ChangedFileKeys offered) {
     drawSharingNotice(app, headline);
     if (writer) {
         const std::string clock = sinceClock(writer->at);
@@ -325,7 +325,8 @@ bool askAboutHolder(App& app, std::string_view dosPath, const Holder& holder,
 // and the copy goes on as one without locks.
 void tellSharingOff(App& app, std::string_view dosPath) {
     const std::string name = fitText(bareName(dosPath), int(maxFileNameLength));
-    drawSharingNotice(app, "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
+    drawSharingNotice(app,
+                      "Sharing is off for " + name + ": ." + name + ".lock is not a lock file");
     const std::string_view line = "[ENTER] to continue";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     for (;;) {
@@ -343,7 +344,8 @@ bool confirmReplaceWhenHeld(App& app, std::string_view dosPath) {
     const bool ownHold = app.hold.holdsFile(file);
     if (ownHold) app.hold.release();
     const std::optional<Holder> holder = findHolder(file);
-    const bool replace = !holder || askAboutHolder(app, dosPath, *holder, "Replace it anyway ? (Y/N)");
+    const bool replace =
+        !holder || askAboutHolder(app, dosPath, *holder, "Replace it anyway ? (Y/N)");
     if (ownHold) holdFile(app, dosPath);
     return replace;
 }

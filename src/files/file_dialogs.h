@@ -40,8 +40,8 @@ struct ChangedFileKeys {
     bool merge = true;
     bool newName = true;
 };
-void showChangedOnDisk(App& app, std::string_view headline,
-                       const std::optional<LastWriter>& writer, ChangedFileKeys offered);
+void showChangedOnDisk(App& app, std::string_view headline, const std::optional<LastWriter>& writer,
+                       ChangedFileKeys offered);
 // The warning of a data file and its answer: M merges both desks' changes,
 // O replaces the file, N saves under a new name, Esc leaves both as they
 // are. With a reason, a merge was refused: the reason stands in the

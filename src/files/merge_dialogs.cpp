@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "files/file_dialogs.h"
-#include "store/plain_paths.h"
 #include "store/config_file.h"
 #include "store/data_file.h"
 #include "store/limits.h"
 #include "store/merge.h"
+#include "store/plain_paths.h"
 #include "ui/kit.h"
 #include "ui/number_format.h"
 
@@ -91,10 +91,10 @@ std::vector<ShownValue> differingValues(const RecordConflict& conflict,
     };
     std::vector<int> values;
     for (int value = 0; value < fieldNameCount; ++value) {
-        const bool differs = conflict.disk && conflict.here
-                                 ? !sameValue(*conflict.disk, *conflict.here, value)
-                                 : !emptyValue(conflict.disk ? *conflict.disk : *conflict.here,
-                                               value);
+        const bool differs =
+            conflict.disk && conflict.here
+                ? !sameValue(*conflict.disk, *conflict.here, value)
+                : !emptyValue(conflict.disk ? *conflict.disk : *conflict.here, value);
         if (differs) values.push_back(value);
     }
     if (values.empty()) values.push_back(0);
@@ -152,7 +152,8 @@ void showMerged(App& app, const Tally& tally) {
     drawMergeBox(app, "Merged: " + std::to_string(tally.added) + " added, " +
                           std::to_string(tally.changed) + " changed and " +
                           std::to_string(tally.removed) + " removed at the other desk");
-    if (!tally.keptHere.empty()) writeCentredInBox(app, 13, listed(tally.keptHere) + " kept as typed here");
+    if (!tally.keptHere.empty())
+        writeCentredInBox(app, 13, listed(tally.keptHere) + " kept as typed here");
     const std::string_view line = "[ENTER] to continue";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     waitForOneOf(app, {}, keys::enter);
@@ -162,8 +163,8 @@ void showMerged(App& app, const Tally& tally) {
 // file under a new name, Esc leaves for the menu.
 ScreenId refuseTooMany(App& app, int count) {
     app.con.beep();
-    drawMergeBox(app, "The merged file would hold " + std::to_string(count) + " records, more than " +
-                          std::to_string(maxRecords));
+    drawMergeBox(app, "The merged file would hold " + std::to_string(count) +
+                          " records, more than " + std::to_string(maxRecords));
     const std::string_view line = "[N] New filename   [ESC] for menu";
     drawBracketedLegend(app.con, app.colors(), 14, centredInBox(line.size()), line);
     app.store.workingPath = app.store.currentFileName;

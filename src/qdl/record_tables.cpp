@@ -143,7 +143,7 @@ Span spanOf(const Sheet& sheet, std::string_view text) {
 // reads such a file then.
 bool readInPlace(Sheet& sheet) {
     ItemReader in(sheet.bytes);
-    const auto text = [&](Span& into) __attribute__((always_inline)) {
+    const auto text = [&](Span & into) __attribute__((always_inline)) {
         std::string_view t;
         if (!in.viewText(t) || t.size() > maxItemLength) return false;
         into = spanOf(sheet, t);

@@ -18,17 +18,19 @@ constexpr std::size_t flushSize = 256 * 1024;
 // Characters on the screen: every code point one column, as every letter of
 // code page 437 is.
 std::size_t columnsOf(std::string_view utf8) {
-    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (std::uint8_t(c) & 0xc0) != 0x80;
-    }));
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(),
+                                     [](char c) { return (std::uint8_t(c) & 0xc0) != 0x80; }));
 }
 
 }  // namespace
 
 std::optional<TableFormat> tableFormat(std::string_view name) {
     static constexpr std::pair<std::string_view, TableFormat> names[] = {
-        {"text", TableFormat::text}, {"tsv", TableFormat::tsv},     {"csv", TableFormat::csv},
-        {"json", TableFormat::json}, {"jsonl", TableFormat::jsonl}};
+        {"text", TableFormat::text},
+        {"tsv", TableFormat::tsv},
+        {"csv", TableFormat::csv},
+        {"json", TableFormat::json},
+        {"jsonl", TableFormat::jsonl}};
     for (const auto& [n, f] : names)
         if (n == name) return f;
     return std::nullopt;

@@ -21,9 +21,9 @@ enum class TableFormat { text, tsv, csv, json, jsonl };
 std::optional<TableFormat> tableFormat(std::string_view name);
 
 struct TableStyle {
-    bool header = true;  // tsv, csv: the header row
-    bool bom = false;    // a UTF-8 byte-order mark before everything
-    bool lf = false;     // csv: lines end in LF alone instead of CR LF
+    bool header = true;     // tsv, csv: the header row
+    bool bom = false;       // a UTF-8 byte-order mark before everything
+    bool lf = false;        // csv: lines end in LF alone instead of CR LF
     bool quoteAll = false;  // csv: every text quoted, names too; numbers and NULL bare
 };
 

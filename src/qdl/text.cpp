@@ -78,8 +78,8 @@ void appendJsonBytes(std::string& out, std::string_view s, Bytes bytes) {
     const char* const end = p + s.size();
     while (p != end) {
         const char* plain = p;
-        while (plain != end && (std::uint8_t(*plain) >= 0x80 ? !cp437
-                                                             : jsonEscape[std::uint8_t(*plain)].empty()))
+        while (plain != end &&
+               (std::uint8_t(*plain) >= 0x80 ? !cp437 : jsonEscape[std::uint8_t(*plain)].empty()))
             ++plain;
         out.append(p, std::size_t(plain - p));
         if (plain == end) break;
@@ -186,11 +186,20 @@ void appendCsvCp437Field(std::string& out, std::string_view cp437, bool quoted) 
 
 void appendTsvField(std::string& out, std::string_view utf8) {
     for (char c : utf8) switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
         }
 }
 

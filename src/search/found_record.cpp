@@ -51,8 +51,10 @@ FoundRecordExit showFoundRecord(App& app) {
         } else if (key.letter('P')) {
             // After printer trouble, reported by then, the record comes back as
             // on the scan/edit screen, and the search can go on.
-            if (printRecordSheet(app)) drawSearchBar(app);
-            else drawFoundRecord(app);
+            if (printRecordSheet(app))
+                drawSearchBar(app);
+            else
+                drawFoundRecord(app);
         } else if (key.letter('N')) {
             changeNumeric(app);
         } else if (key.letter('A')) {

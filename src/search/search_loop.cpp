@@ -12,7 +12,9 @@ namespace quendal {
 
 namespace {
 
-bool isWalkOfNames(int type) { return type == searchType::scanFiles || type == searchType::totalFiles; }
+bool isWalkOfNames(int type) {
+    return type == searchType::scanFiles || type == searchType::totalFiles;
+}
 
 // Clears the store and loads the next month's file from the walk's drive.
 // Whatever was unsaved in the file left is lost, as the walk's prompt warned;
@@ -55,7 +57,8 @@ void beginWalk(App& app) {
 }
 
 void drawSearchTotal(App& app) {
-    app.scr().printAt(11, 27, "Numeric Total is  " + formatPattern(app.search.runningTotal, "######,.##"));
+    app.scr().printAt(11, 27,
+                      "Numeric Total is  " + formatPattern(app.search.runningTotal, "######,.##"));
 }
 
 ScreenId runSearchLoop(App& app) {
@@ -70,7 +73,8 @@ ScreenId runSearchLoop(App& app) {
                 if (!selectedForDueSearch(app, record.number)) continue;
                 if (type == searchType::duePrint) {
                     s.searchFrom = r + 1;
-                    if (printReportEntry(app, record) != ReportStep::printed) return ScreenId::mainMenu;
+                    if (printReportEntry(app, record) != ReportStep::printed)
+                        return ScreenId::mainMenu;
                     continue;
                 }
             } else {

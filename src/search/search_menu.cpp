@@ -17,9 +17,9 @@ constexpr int firstItemRow = 17;
 constexpr int itemColumn = 22;
 
 const std::array<const char*, 7> searchMenuItems = {
-    "1) Search/Scan/Edit This File",      "2) Search/Scan/Edit Multiple Files:",
-    "3) Search/Total #'s This File",      "4) Search/Total #'s Multiple Files",
-    "5) Search/Scan/Edit Maint. Flags",   "6) Search/Print Maintenance Flags",
+    "1) Search/Scan/Edit This File",    "2) Search/Scan/Edit Multiple Files:",
+    "3) Search/Total #'s This File",    "4) Search/Total #'s Multiple Files",
+    "5) Search/Scan/Edit Maint. Flags", "6) Search/Print Maintenance Flags",
     "7) Escape-Return to Menu",
 };
 

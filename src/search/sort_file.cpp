@@ -16,7 +16,9 @@ void sortRecords(RecordStore& store, int field) {
     if (field < 1 || field > textFields || store.recordCount < 2) return;
     const auto first = store.slots.begin() + 1;
     std::stable_sort(first, first + std::min(store.recordCount, maxRecords),
-                     [f = field - 1](const Record& a, const Record& b) { return keyLess(a.text[f], b.text[f]); });
+                     [f = field - 1](const Record& a, const Record& b) {
+                         return keyLess(a.text[f], b.text[f]);
+                     });
 }
 
 ScreenId runSortFile(App& app) {

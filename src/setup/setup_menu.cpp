@@ -3,8 +3,8 @@
 #include "files/file_dialogs.h"
 #include "files/merge_dialogs.h"
 #include "setup/departments.h"
-#include "store/plain_paths.h"
 #include "store/config_file.h"
+#include "store/plain_paths.h"
 #include "ui/edit_line.h"
 #include "ui/kit.h"
 
@@ -71,7 +71,8 @@ ScreenId writeSettings(App& app) {
     if (error == FileError::changedOnDisk) {
         const std::filesystem::path found = findEntry(app.drives.dataDir(), configFileName);
         showChangedOnDisk(app, changedOnDiskText(configFileName),
-                          lastWriter(found.empty() ? file : found), {.merge = true, .newName = false});
+                          lastWriter(found.empty() ? file : found),
+                          {.merge = true, .newName = false});
         for (;;) {
             const Key key = app.con.waitKey();
             if (key.is(keys::esc)) return ScreenId::mainMenu;

@@ -2,9 +2,9 @@
 // The one program-wide state. Screens read and change it directly.
 #include <string>
 
-#include "store/plain_paths.h"
 #include "store/config.h"
 #include "store/drives.h"
+#include "store/plain_paths.h"
 #include "store/printer.h"
 #include "store/record_store.h"
 #include "store/sharing.h"
@@ -61,7 +61,7 @@ struct App {
     SearchState search;
     FlagReportState flagReport;
     double fileTotal = 0;
-    std::string exitNote;  // a line for standard error once the screen is gone
+    std::string exitNote;   // a line for standard error once the screen is gone
     bool workLost = false;  // unsaved work that the emergency save could not keep
 
     Screen& scr() { return con.screen(); }

@@ -24,7 +24,7 @@ enum class ScreenId {
     noMoreFiles,  // the end of a walk or of the flag search's first load
 
     // Records and printing.
-    scanFile,  // the scan/edit screen from record 1
+    scanFile,           // the scan/edit screen from record 1
     scanCurrentRecord,  // the scan/edit screen at app.currentRecord
     editRecord,
     addNewRecord,

@@ -1,6 +1,5 @@
 #include "store/config_file.h"
 
-
 #include "store/drives.h"
 #include "store/item_syntax.h"
 #include "store/plain_paths.h"

@@ -2,14 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,7 +324,7 @@ private:
         ino_t inode = 0;
         int watch = -1;
         time_t listed = 0;
-        bool complete = false;  // names holds every temporary name there
+        bool complete = false;           // names holds every temporary name there
         std::vector<std::string> names;  // few: a set's code costs more than it saves
     };
 
@@ -657,8 +657,8 @@ int openThroughPermittedLinks(const fs::path& path, const fs::path& dataDir, int
         ::open(judged.base.empty() ? "." : judged.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const std::string_view name : namesOf(parentOf(judged.rest))) {
         if (dir < 0) return -1;
-        const int next = ::openat(dir, std::string(name).c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(dir, std::string(name).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(dir);
         dir = next;
     }
@@ -1059,7 +1059,9 @@ FileRead Drives::read(std::string_view dosPath, fs::path* where, const BeforeWai
     return result;
 }
 
-void assumeReadsWaitForTests(bool wait) { readsWaitForTests = wait; }
+void assumeReadsWaitForTests(bool wait) {
+    readsWaitForTests = wait;
+}
 
 FileRead readRegularFile(const fs::path& file, const BeforeWait& beforeWait, std::string room) {
     clearFailureReason();

@@ -115,8 +115,8 @@ public:
     FileError writeNew(std::string_view dosPath, std::string_view bytes,
                        std::filesystem::path* written = nullptr) const;
     // Entries of a drive ("A:".."D:") whose extension matches, as the pattern
-    // "*." and the extension would ("?" and "*" are wildcards; case ignored). Names that do not fit 8.3 and names starting with a
-    // point are left out.
+    // "*." and the extension would ("?" and "*" are wildcards; case ignored). Names that do not
+    // fit 8.3 and names starting with a point are left out.
     DirListing list(std::string_view drive, std::string_view extension) const;
     // Removes the one file of that name (a symbolic link as a link). A
     // directory is not found; a protected name is an invalid one.

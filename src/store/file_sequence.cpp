@@ -21,7 +21,9 @@ int leadingDigits(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-int fileNumberOf(std::string_view fileName) { return leadingDigits(fileName, 4); }
+int fileNumberOf(std::string_view fileName) {
+    return leadingDigits(fileName, 4);
+}
 
 int monthOf(std::string_view fileName) {
     return fileName.size() > 2 ? leadingDigits(fileName.substr(2), 2) : 0;

@@ -139,7 +139,8 @@ ItemStatus ItemReader::readTextSlowly(std::string& into) {
     bool first = true;
     while (pos_ < size) {
         const void* found = std::memchr(data + pos_, quote, size - pos_);
-        const std::size_t q = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+        const std::size_t q =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
         if (first)
             setText(into, data + pos_, q - pos_);
         else

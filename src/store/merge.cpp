@@ -112,9 +112,9 @@ Alignment align(const std::vector<const Record*>& base, std::vector<const Record
             const int v = equalValues(*base[i], *d[j]);
             if (v < changeMajority) continue;
             const bool sameGap = gapOfBase[i] == gapOfDesk[j];
-            candidates.push_back({v, i, j, sameGap,
-                                  sameGap ? std::abs(rankOfBase[i] - rankOfDesk[j])
-                                          : std::abs(i - j)});
+            candidates.push_back(
+                {v, i, j, sameGap,
+                 sameGap ? std::abs(rankOfBase[i] - rankOfDesk[j]) : std::abs(i - j)});
         }
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {

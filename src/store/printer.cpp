@@ -7,8 +7,8 @@
 #include <string>
 
 #include "store/drives.h"
-#include "ui/console/write_all.h"
 #include "store/plain_paths.h"
+#include "ui/console/write_all.h"
 
 namespace quendal {
 

@@ -396,7 +396,8 @@ bool FileHold::take(const fs::path& file, std::time_t since) {
 }
 
 bool FileHold::holdsFile(const fs::path& file) const {
-    return fd_ >= 0 && lexicallyNormal(lockFileFor(file).native()) == lexicallyNormal(lockFile_.native());
+    return fd_ >= 0 &&
+           lexicallyNormal(lockFileFor(file).native()) == lexicallyNormal(lockFile_.native());
 }
 
 void FileHold::release() {

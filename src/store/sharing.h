@@ -58,8 +58,8 @@ std::string sinceDayAndClock(std::time_t since, std::time_t now);
 
 // Another copy that holds file, the one holding it longest, with the count of
 // the others that hold it too; nothing when no one does or locks cannot be
-// asked about (no lock file, a server without locks). A copy's own hold counts too: let go of it before asking. Ends
-// after a bounded number of questions whatever locks others place; another
+// asked about (no lock file, a server without locks). A copy's own hold counts too: let go of it
+// before asking. Ends after a bounded number of questions whatever locks others place; another
 // program's lock that looks like a hold is a holder without a name.
 std::optional<Holder> findHolder(const std::filesystem::path& file);
 

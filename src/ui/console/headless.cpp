@@ -37,7 +37,8 @@ std::deque<ScriptStep> parseKeyScript(std::string_view script) {
             continue;
         }
         const auto close = script.find('>', i);
-        if (close == std::string_view::npos) throw std::invalid_argument("unclosed < in key script");
+        if (close == std::string_view::npos)
+            throw std::invalid_argument("unclosed < in key script");
         const std::string name(script.substr(i + 1, close - i - 1));
         i = close;
         if (name.rfind("wait ", 0) == 0) {
@@ -63,8 +64,10 @@ void HeadlessPresenter::type(std::string_view script) {
 
 void HeadlessPresenter::setTime(LocalTime t) {
     using namespace std::chrono;
-    const sys_days day = year_month_day{year{t.year}, month(unsigned(t.month)), std::chrono::day(unsigned(t.day))};
-    clock_ = day + hours(t.hour) + minutes(t.minute) + seconds(t.second) + milliseconds(t.millisecond);
+    const sys_days day =
+        year_month_day{year{t.year}, month(unsigned(t.month)), std::chrono::day(unsigned(t.day))};
+    clock_ =
+        day + hours(t.hour) + minutes(t.minute) + seconds(t.second) + milliseconds(t.millisecond);
 }
 
 LocalTime HeadlessPresenter::now() {
@@ -72,9 +75,12 @@ LocalTime HeadlessPresenter::now() {
     const auto day = floor<days>(clock_);
     const year_month_day ymd{day};
     const hh_mm_ss hms{clock_ - day};
-    return LocalTime{int(ymd.year()),           int(unsigned(ymd.month())),
-                     int(unsigned(ymd.day())),  int(hms.hours().count()),
-                     int(hms.minutes().count()), int(hms.seconds().count()),
+    return LocalTime{int(ymd.year()),
+                     int(unsigned(ymd.month())),
+                     int(unsigned(ymd.day())),
+                     int(hms.hours().count()),
+                     int(hms.minutes().count()),
+                     int(hms.seconds().count()),
                      int(hms.subseconds().count())};
 }
 
@@ -92,7 +98,8 @@ std::optional<Key> HeadlessPresenter::readKey(int timeoutMs) {
         }
         auto& wait = std::get<ScriptWait>(steps_.front());
         const long long step =
-            timeoutMs < 0 ? wait.ms : std::max<long long>(1, std::min<long long>(wait.ms, timeoutMs));
+            timeoutMs < 0 ? wait.ms
+                          : std::max<long long>(1, std::min<long long>(wait.ms, timeoutMs));
         clock_ += std::chrono::milliseconds(step);
         wait.ms -= step;
         if (wait.ms <= 0) steps_.pop_front();

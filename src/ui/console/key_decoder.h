@@ -26,7 +26,7 @@
 namespace quendal {
 
 class KeyDecoder {
-  public:
+public:
     // utf8: the terminal sends UTF-8; otherwise bytes 128-255 are Latin-1.
     explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
@@ -51,7 +51,7 @@ class KeyDecoder {
     // An escape sequence holds at most this many bytes, its final byte included.
     static constexpr std::size_t maxSequence = 32;
 
-  private:
+private:
     enum class Step { done, wait, skip };
     // What bytes that more bytes could complete do: wait for them (feed), or
     // are taken as they stand (flush).

@@ -4,7 +4,9 @@
 
 namespace quendal {
 
-Screen::Screen() { clear(); }
+Screen::Screen() {
+    clear();
+}
 
 void Screen::setColor(Paint p) {
     color_ = ColorPair{p.pair.fg & 15, p.pair.bg & 7};
@@ -61,7 +63,8 @@ void Screen::putChar(std::uint8_t ch) {
 
 void Screen::print(std::string_view text) {
     const int room = pendingWrap_ ? 0 : screenCols - col_ + 1;
-    if (int(text.size()) > room && text.size() <= std::size_t(screenCols) && (col_ > 1 || pendingWrap_))
+    if (int(text.size()) > room && text.size() <= std::size_t(screenCols) &&
+        (col_ > 1 || pendingWrap_))
         newline();
     for (char c : text) putChar(std::uint8_t(c));
 }
