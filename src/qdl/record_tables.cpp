@@ -155,7 +155,7 @@ bool readInPlace(Sheet& sheet) {
         !number(fieldCount))
         return false;
     for (int f = 0; f < textFields; ++f)
-        if (!text(sheet.header[std::size_t(2 + f)])) return false;
+        if (!text(sheet.header[2 + std::size_t(f)])) return false;
     if (!text(sheet.header[1])) return false;
     sheet.count = recordCountOf(announced);
     for (int i = 0; i < sheet.count; ++i) {
@@ -189,7 +189,7 @@ LoadError parseSheet(Sheet& sheet, std::unique_ptr<RecordStore>& slow, LoadFault
     add(sheet.header[0], store.dataTitle);
     add(sheet.header[1], store.dateLine);
     for (int f = 0; f < fieldNameCount; ++f)
-        add(sheet.header[std::size_t(2 + f)], store.fieldNames[std::size_t(f)]);
+        add(sheet.header[2 + std::size_t(f)], store.fieldNames[std::size_t(f)]);
     sheet.count = store.recordCount;
     for (int i = 0; i < sheet.count; ++i) {
         Row& row = sheet.rows[std::size_t(i)];
@@ -816,7 +816,7 @@ int columnValue(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int colum
             return SQLITE_OK;
         }
         if (column == recordColumn) {
-            sqlite3_result_int64(context, sqlite3_int64(record + 1));
+            sqlite3_result_int64(context, sqlite3_int64(record) + 1);
             return SQLITE_OK;
         }
     }

@@ -39,7 +39,8 @@ volatile std::sig_atomic_t terminalActive = 0;
 
 void wake() {
     const int saved = errno;
-    if (wakePipe[1] >= 0) writeAll(wakePipe[1], {"", 1});  // a full pipe already wakes
+    static constexpr char byte = 0;
+    if (wakePipe[1] >= 0) writeAll(wakePipe[1], {&byte, 1});  // a full pipe already wakes
     errno = saved;
 }
 
