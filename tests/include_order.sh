@@ -2,7 +2,7 @@
 # The folders under src/ depend one way: each #include "..." names a folder
 # before its own in the order below, or its own. The feature folders stand
 # side by side and never include one another; only app includes app and the
-# terminal presenter; qdl stands beside app on the file layer alone.
+# terminal presenter (app/main.cpp alone); qdl stands beside app on the file layer alone.
 # Usage: include_order.sh SOURCE_DIR
 set -u
 src=${1:?usage: include_order.sh SOURCE_DIR}/src
@@ -62,6 +62,9 @@ while IFS= read -r hit; do
     checked=$((checked + 1))
     if ! may_include "$from" "$to"; then
         echo "src/$relative:$line: folder $from may not include $to"
+        bad=1
+    elif [ "$to" = ui/console/terminal ] && [ "$from" != "$to" ] && [ "$relative" != app/main.cpp ]; then
+        echo "src/$relative:$line: only app/main.cpp may include $to"
         bad=1
     fi
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$src" --include='*.h' --include='*.cpp' | sort -t: -k1,1 -k2,2n)
