@@ -14,102 +14,89 @@ std::string libraryNormal(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
 }
 
-TEST(LexicallyNormal, GivesWhatTheLibraryGives) {
-    const char* const cases[] = {"",
-                                 ".",
-                                 "..",
-                                 "/",
-                                 "//",
-                                 "///",
-                                 "//.",
-                                 "///a//b",
-                                 "a",
-                                 "a/",
-                                 "a//",
-                                 "./a",
-                                 "a/.",
-                                 "a/./",
-                                 "a/..",
-                                 "a/../",
-                                 "a/../..",
-                                 "../a/..",
-                                 "../.",
-                                 ".././..",
-                                 "../../a",
-                                 "/..",
-                                 "/../a",
-                                 "/a/../..",
-                                 "foo/./bar/..",
-                                 "foo/.///bar/../",
-                                 "a/b/../../c",
-                                 "a/b/../../../c/",
-                                 "...",
-                                 "a/.../..",
-                                 ".a/..b/.",
-                                 "/data/A/../B/./8801.MMM",
-                                 "./8801.MMM",
-                                 "/data/dir/."};
-    for (const char* path : cases) EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
-}
+// Paths that each rule of the library's path arithmetic meets: roots, runs of
+// '/', "." and ".." in every place, names that only begin with dots.
+const char* const awkwardPaths[] = {"",
+                                    ".",
+                                    "..",
+                                    "/",
+                                    "//",
+                                    "///",
+                                    "//.",
+                                    "///a//b",
+                                    "a",
+                                    "a/",
+                                    "a//",
+                                    "/a",
+                                    "//a",
+                                    "///a/",
+                                    "a/b",
+                                    "a//b",
+                                    "a/b/",
+                                    "/a/b",
+                                    "./a",
+                                    "a/.",
+                                    "a/./",
+                                    "a/..",
+                                    "a/../",
+                                    "a/../..",
+                                    "../a/..",
+                                    "../.",
+                                    ".././..",
+                                    "../../a",
+                                    "/..",
+                                    "/../a",
+                                    "/a/../..",
+                                    "foo/./bar/..",
+                                    "foo/.///bar/../",
+                                    "a/b/../../c",
+                                    "a/b/../../../c/",
+                                    "...",
+                                    "a/.../..",
+                                    ".a/..b/.",
+                                    "A/../B",
+                                    "/data/A/8801.MMM",
+                                    "/data/A/../B/./8801.MMM",
+                                    "./8801.MMM",
+                                    ".QDLCOLOR.DAT.lock",
+                                    "/data/dir/."};
 
-TEST(LexicallyNormal, GivesWhatTheLibraryGivesOverRandomPaths) {
-    const char* const pieces[] = {"a", "b", ".", "..", "", "...", "/", "//"};
-    std::mt19937 random(22);
-    for (int round = 0; round < 20000; ++round) {
-        std::string path;
-        for (int n = static_cast<int>(random() % 7); n >= 0; --n) {
-            path += pieces[random() % std::size(pieces)];
-            if (random() % 3 > 0) path += '/';
-        }
-        EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
-    }
-}
-
-// Paths of the pieces above, each followed by '/' or not.
-std::string randomPath(std::mt19937& random) {
-    const char* const pieces[] = {"a", "b", ".", "..", "", "...", "/", "//"};
+// Up to pieces of these, each followed by '/' or not.
+std::string randomPath(std::mt19937& random, unsigned pieces) {
+    const char* const names[] = {"a", "b", ".", "..", "", "...", "/", "//"};
     std::string path;
-    for (int n = static_cast<int>(random() % 5); n >= 0; --n) {
-        path += pieces[random() % std::size(pieces)];
+    for (int n = static_cast<int>(random() % pieces); n >= 0; --n) {
+        path += names[random() % std::size(names)];
         if (random() % 3 > 0) path += '/';
     }
     return path;
 }
 
+TEST(LexicallyNormal, GivesWhatTheLibraryGives) {
+    for (const char* path : awkwardPaths)
+        EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
+}
+
+TEST(LexicallyNormal, GivesWhatTheLibraryGivesOverRandomPaths) {
+    std::mt19937 random(22);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string path = randomPath(random, 7);
+        EXPECT_EQ(lexicallyNormal(path), libraryNormal(path)) << path;
+    }
+}
+
 TEST(PathArithmetic, GivesWhatTheLibraryGives) {
     namespace fs = std::filesystem;
-    const char* const cases[] = {"",
-                                 ".",
-                                 "..",
-                                 "/",
-                                 "//",
-                                 "///",
-                                 "a",
-                                 "a/",
-                                 "a//",
-                                 "/a",
-                                 "//a",
-                                 "///a/",
-                                 "a/b",
-                                 "a//b",
-                                 "a/b/",
-                                 "/a/b",
-                                 "a/.",
-                                 "a/..",
-                                 "./a",
-                                 "/data/A/8801.MMM",
-                                 ".QDLCOLOR.DAT.lock",
-                                 "A/../B"};
-    for (const char* path : cases) {
+    for (const char* path : awkwardPaths) {
         EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
         EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
-        for (const char* name : cases)
+        for (const char* name : awkwardPaths)
             EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string())
                 << path << " " << name;
     }
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {
-        const std::string path = randomPath(random), name = randomPath(random);
+        const std::string path = randomPath(random, 5), name = randomPath(random, 5);
         EXPECT_EQ(fileNameOf(path), fs::path(path).filename().string()) << path;
         EXPECT_EQ(parentOf(path), fs::path(path).parent_path().string()) << path;
         EXPECT_EQ(joinPath(path, name), (fs::path(path) / name).string()) << path << " " << name;

@@ -46,9 +46,8 @@ std::string shellWord(std::string_view word) {
 bool startUp(App& app, std::string& report) {
     app.store.fieldCount = 7;
     app.todayNumber = todayNumberOf(app.con.now());
-    const ConfigError error =
-        readConfig(std::filesystem::path(joinPath(app.drives.dataDir().native(), configFileName)),
-                   app.config, nullptr, &app.configOnDisk);
+    const ConfigError error = readConfig(joinPath(app.drives.dataDir().native(), configFileName),
+                                         app.config, nullptr, &app.configOnDisk);
     if (error == ConfigError::none) return true;
     report = error == ConfigError::fileNotFound
                  ? missingSettingsReport(QUENDAL_INSTALLED_SAMPLES, QUENDAL_UNINSTALLED_SAMPLES)
@@ -64,8 +63,7 @@ std::string missingSettingsReport(const std::filesystem::path& installed,
                          "; quendal starts in a data directory, which holds its settings " +
                          std::string(configFileName) + " and the data files";
     for (const std::filesystem::path& samples : {installed, uninstalled}) {
-        if (samples.empty() ||
-            !isRegularFileAt(std::filesystem::path(joinPath(samples.native(), configFileName))))
+        if (samples.empty() || !isRegularFileAt(joinPath(samples.native(), configFileName)))
             continue;
         return report + "; to start in a copy of the samples: cp -r " +
                shellWord(samples.string()) + " ~/quendal && cd ~/quendal && quendal";

@@ -295,11 +295,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error,
 
 }  // namespace
 
-bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
-    return parse(args, o, error, [&](std::size_t at) { o.operands.push_back(args[at]); });
-}
-
-bool parseArguments(std::vector<std::string>&& args, Options& o, std::string& error) {
+bool parseArguments(std::vector<std::string> args, Options& o, std::string& error) {
     // The operands gathered at the front of args, which then becomes the
     // operands: no second vector, no copy of a name.
     std::size_t kept = 0;
@@ -313,7 +309,6 @@ bool parseArguments(std::vector<std::string>&& args, Options& o, std::string& er
     else
         o.operands.insert(o.operands.end(), std::make_move_iterator(args.begin()),
                           std::make_move_iterator(args.end()));
-    args.clear();
     return parsed;
 }
 

@@ -39,12 +39,10 @@ struct Options {
 };
 
 // Parses the arguments after the program's name. On a mistake, false and the
-// words of the mistake in `error` ("unknown option '--x'").
-bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
-// The same, the operands moved out of args into options.operands rather than
-// copied, so that a long list of files is held once (args is left with
-// nothing to be read).
-bool parseArguments(std::vector<std::string>&& args, Options& options, std::string& error);
+// words of the mistake in `error` ("unknown option '--x'"). The operands are
+// moved out of args into options.operands: a caller that moves its list in
+// (main) has a long list of files held once.
+bool parseArguments(std::vector<std::string> args, Options& options, std::string& error);
 
 // The subcommand's name, "export" for Command::exportFiles.
 const char* commandName(Command command);

@@ -222,18 +222,7 @@ int runParsed(bool parsed, const Options& o, const std::string& error, std::istr
 
 }  // namespace
 
-int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-    int status;
-    if (listedFormats(args, out, err, status)) return status;
-    Options o;
-    std::string error;
-    const bool parsed = parseArguments(args, o, error);
-    return runParsed(parsed, o, error, in, out, err);
-}
-
-int runQdl(std::vector<std::string>&& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+int runQdl(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
     int status;
     if (listedFormats(args, out, err, status)) return status;
     Options o;

@@ -34,9 +34,7 @@ int runSql(const Options& options, std::istream& in, std::ostream& out, std::ost
 int runExportSqlite(const Options& options, std::istream& in, std::ostream& err);
 
 // The whole program: the arguments after its name.
-int runQdl(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err);
-// The same, the operands moved out of args rather than copied (main's).
-int runQdl(std::vector<std::string>&& args, std::istream& in, std::ostream& out, std::ostream& err);
+// Moved in (main's), the operands are held once.
+int runQdl(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace quendal::qdl

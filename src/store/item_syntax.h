@@ -94,16 +94,9 @@ public:
     ItemStatus readText(std::string& into) {
         // Nearly every text of a file: quoted, no quote inside, a comma after.
         // Inline, so that a file's loop pays no call for it.
-        const char* const data = in_.data();
-        const char* const end = data + in_.size();
-        if (pos_ < in_.size() && data[pos_] == '"') {
-            const char* const body = data + pos_ + 1;
-            const char* const q = itemText::findQuote(body, end);
-            if (end - q >= 2 && q[1] == ',') {
-                pos_ = std::size_t(q + 2 - data);
-                assignText(into, body, std::size_t(q - body));
-                return ItemStatus::ok;
-            }
+        if (std::string_view text; viewText(text)) {
+            assignText(into, text.data(), text.size());
+            return ItemStatus::ok;
         }
         return readTextSlowly(into);
     }

@@ -291,8 +291,7 @@ std::string diskIdentity(const fs::path& file) {
     // three paths that cost a walk more than its file's name.
     if (file.empty()) return ".";
     std::string whole = file.native();
-    for (std::size_t i = whole.rfind('/') + 1; i < whole.size(); ++i)
-        if (whole[i] >= 'a' && whole[i] <= 'z') whole[i] = char(whole[i] - 'a' + 'A');
+    whole.replace(whole.rfind('/') + 1, std::string::npos, upperName(file));
     return lexicallyNormal(whole);
 }
 
